@@ -1,0 +1,31 @@
+#pragma once
+// Base64 as used inside the download links: RFC 4648 section 4, the standard
+// alphabet, "=" padding, no line breaks.
+//
+// Both routines work on buffers that the caller owns and sizes, keep no state,
+// allocate nothing and never fail. Each leaves a zero byte right behind what it
+// wrote, so the output can be used as a zero-terminated text.
+
+#include <cstdint>
+
+namespace tarvik {
+
+// Encodes `length` bytes of `data`; every byte value is data, the zero byte
+// included. `out` needs room for 4 * ceil(length / 3) + 1 bytes. Reads no byte
+// of `data` past `length`.
+// Returns the number of characters written before the zero byte:
+// 4 * ceil(length / 3), and 0 for an empty input.
+int32_t Base64Encode(char* out, const unsigned char* data, uint32_t length);
+
+// Decodes `text` up to its first character outside the 64-character alphabet
+// (the zero byte, "=", a blank, any byte 0x80-0xFF, ...), delivering the bytes
+// decoded before it; a stop character is the end of the data, never an error.
+// At most floor(bound / 4) groups of four characters are examined, and no
+// character at or beyond position 4 * floor(bound / 4) is read; whole groups may
+// be read at once, so `text` must have that many readable bytes.
+// `out` needs room for 3 * floor(bound / 4) + 1 bytes; bytes behind the zero
+// byte, within that room, may be overwritten.
+// Returns the number of decoded bytes (never negative); out[result] is zero.
+int32_t Base64Decode(unsigned char* out, const char* text, uint32_t bound);
+
+}  // namespace tarvik

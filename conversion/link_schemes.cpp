@@ -1,0 +1,102 @@
+#include "conversion/link_schemes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include "conversion/base64.h"
+
+namespace tarvik {
+namespace {
+
+// Rows in the order of ConverterField.
+constexpr LinkScheme kSchemes[] = {
+    {ConverterField::Thunder, "thunder://", "AA", "ZZ", false, 0, ""},
+    {ConverterField::FlashGet, "flashget://", "[FLASHGET]", "[FLASHGET]", true, 0, ""},
+    {ConverterField::Qqdl, "qqdl://", "", "", false, 0, ""},
+    {ConverterField::RayFile, "fs2you://", "", "", false, 7, "http://"},
+};
+
+// The codec counts in 32 bits; longer texts go through it in pieces. A piece
+// of whole groups encodes or decodes exactly as it would inside the whole.
+constexpr size_t kEncodePiece = 3 << 20;
+constexpr size_t kDecodePiece = 4 << 20;
+
+void AppendEncoded(std::string& out, std::string_view bytes) {
+  do {
+    const size_t take = std::min(bytes.size(), kEncodePiece);
+    const size_t base = out.size();
+    out.resize(base + (take + 2) / 3 * 4 + 1);
+    const int32_t written =
+        Base64Encode(&out[base], reinterpret_cast<const unsigned char*>(bytes.data()),
+                     static_cast<uint32_t>(take));
+    out.resize(base + static_cast<size_t>(written));
+    bytes.remove_prefix(take);
+  } while (!bytes.empty());
+}
+
+// Decodes `text` up to its first stop character. The text's own end counts as
+// one, as the zero byte behind a zero-terminated text would: its last, partial
+// group is decoded from a copy padded with zero bytes, so the codec never reads
+// past the text.
+void AppendDecoded(std::string& out, std::string_view text) {
+  for (;;) {
+    const size_t whole = std::min(text.size() / 4 * 4, kDecodePiece);
+    if (whole == 0)
+      break;
+    const size_t base = out.size();
+    const size_t room = whole / 4 * 3;
+    out.resize(base + room + 1);
+    const auto decoded = static_cast<size_t>(Base64Decode(
+        reinterpret_cast<unsigned char*>(&out[base]), text.data(), static_cast<uint32_t>(whole)));
+    out.resize(base + decoded);
+    if (decoded < room)
+      return;
+    text.remove_prefix(whole);
+  }
+  char last_group[4] = {};
+  std::copy(text.begin(), text.end(), last_group);
+  unsigned char bytes[4];
+  const int32_t decoded = Base64Decode(bytes, last_group, sizeof last_group);
+  out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(decoded));
+}
+
+}  // namespace
+
+const LinkScheme& SchemeOf(ConverterField field) {
+  return kSchemes[static_cast<int>(field) - static_cast<int>(ConverterField::Thunder)];
+}
+
+std::string BuildLink(ConverterField field, std::string_view plain) {
+  if (field == ConverterField::Plain)
+    return std::string(plain);
+  const LinkScheme& scheme = SchemeOf(field);
+  plain.remove_prefix(std::min(scheme.dropped_bytes, plain.size()));
+  std::string payload;
+  payload.reserve(scheme.front_marker.size() + plain.size() + scheme.back_marker.size());
+  payload.append(scheme.front_marker).append(plain).append(scheme.back_marker);
+  std::string link(scheme.prefix);
+  AppendEncoded(link, payload);
+  return link;
+}
+
+std::string ParseLink(ConverterField field, std::string_view text) {
+  if (field == ConverterField::Plain)
+    return std::string(text);
+  const LinkScheme& scheme = SchemeOf(field);
+  if (scheme.ends_at_ampersand)
+    text = text.substr(0, text.find('&'));
+  text.remove_prefix(std::min(scheme.prefix.size(), text.size()));
+  std::string payload;
+  AppendDecoded(payload, text);
+  std::string plain(scheme.restored_front);
+  const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
+  if (payload.size() >= markers) {
+    const std::string_view address =
+        std::string_view(payload).substr(scheme.front_marker.size(), payload.size() - markers);
+    plain.append(address.substr(0, address.find('\0')));
+  }
+  return plain;
+}
+
+}  // namespace tarvik

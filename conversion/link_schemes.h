@@ -1,0 +1,49 @@
+#pragma once
+// The four link schemes, as data, and the two operations on them.
+//
+// A link is the scheme's prefix followed by the Base64 text of a payload:
+// front marker + the plain address (less its first bytes, for RayFile) + back
+// marker. Parsing takes the link apart by counting bytes only: prefixes and
+// markers are never compared with their expected text, and any text yields a
+// plain address. All texts are byte strings taken as they are: no character
+// set conversion, no escaping, no trimming, no change of case. No length
+// limit applies anywhere.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "conversion/converter_field.h"
+
+namespace tarvik {
+
+struct LinkScheme {
+  ConverterField field;
+  std::string_view prefix;
+  std::string_view front_marker;
+  std::string_view back_marker;
+  // Parsing ends the field text at its first "&" (what follows is a tail of
+  // parameters, not part of the link).
+  bool ends_at_ampersand;
+  // Leading bytes of the plain address left out of the payload...
+  size_t dropped_bytes;
+  // ...and the text put back in front of the decoded payload in their place.
+  std::string_view restored_front;
+};
+
+// The row of a link field; `field` must not be Plain.
+const LinkScheme& SchemeOf(ConverterField field);
+
+// The link of `field`'s scheme for the plain address `plain`. For Plain the
+// address itself. An address shorter than the scheme's dropped bytes leaves
+// an empty remainder.
+std::string BuildLink(ConverterField field, std::string_view plain);
+
+// The plain address that the text of `field` stands for. For Plain the text
+// itself. A text shorter than its prefix leaves an empty Base64 text; a
+// decoded payload shorter than its two markers gives the empty address; a
+// payload that holds a zero byte loses its markers by count, and the address
+// ends at its first zero byte.
+std::string ParseLink(ConverterField field, std::string_view text);
+
+}  // namespace tarvik

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets everything up and runs every test: the format check, the native tests,
+# the same under AddressSanitizer and UndefinedBehaviorSanitizer, each fuzzer
+# for a bounded time, and the Windows build's tests under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+scripts/check-format.sh
+
+for preset in native sanitize; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
+
+cmake --preset fuzz
+cmake --build --preset fuzz
+scripts/fuzz.sh
+
+cmake --preset windows
+cmake --build --preset windows
+ctest --preset windows
