@@ -27,8 +27,7 @@ struct Inputs {
 const Inputs& InputsOf(size_t size) {
   static std::vector<Inputs> cache;
   for (const Inputs& inputs : cache) {
-    if (inputs.size == size)
-      return inputs;
+    if (inputs.size == size) return inputs;
   }
   Inputs inputs{{}, {}, size};
   std::mt19937 random(static_cast<unsigned>(size));
@@ -54,8 +53,7 @@ void RunOver(benchmark::State& state, Body body) {
   for (auto _ : state) {
     body(out.data(), inputs.bytes[i], inputs.texts[i]);
     benchmark::ClobberMemory();
-    if (++i == inputs.bytes.size())
-      i = 0;
+    if (++i == inputs.bytes.size()) i = 0;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }

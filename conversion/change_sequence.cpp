@@ -20,13 +20,11 @@ struct UpdatingScope {
 }  // namespace
 
 void RunChangeSequence(FieldAccess& fields, ConverterField source) {
-  if (g_updating)
-    return;
+  if (g_updating) return;
   const UpdatingScope updating;
   const std::string plain = ParseLink(source, fields.ReadField(source));
   for (const ConverterField target : kAllFields) {
-    if (target != source)
-      fields.WriteField(target, BuildLink(target, plain));
+    if (target != source) fields.WriteField(target, BuildLink(target, plain));
   }
 }
 

@@ -42,16 +42,14 @@ void AppendEncoded(std::string& out, std::string_view bytes) {
 void AppendDecoded(std::string& out, std::string_view text) {
   for (;;) {
     const size_t whole = std::min(text.size() / 4 * 4, kDecodePiece);
-    if (whole == 0)
-      break;
+    if (whole == 0) break;
     const size_t base = out.size();
     const size_t room = whole / 4 * 3;
     out.resize(base + room + 1);
     const auto decoded = static_cast<size_t>(Base64Decode(
         reinterpret_cast<unsigned char*>(&out[base]), text.data(), static_cast<uint32_t>(whole)));
     out.resize(base + decoded);
-    if (decoded < room)
-      return;
+    if (decoded < room) return;
     text.remove_prefix(whole);
   }
   char last_group[4] = {};
@@ -68,8 +66,7 @@ const LinkScheme& SchemeOf(ConverterField field) {
 }
 
 std::string BuildLink(ConverterField field, std::string_view plain) {
-  if (field == ConverterField::Plain)
-    return std::string(plain);
+  if (field == ConverterField::Plain) return std::string(plain);
   const LinkScheme& scheme = SchemeOf(field);
   plain.remove_prefix(std::min(scheme.dropped_bytes, plain.size()));
   std::string payload;
@@ -81,11 +78,9 @@ std::string BuildLink(ConverterField field, std::string_view plain) {
 }
 
 std::string ParseLink(ConverterField field, std::string_view text) {
-  if (field == ConverterField::Plain)
-    return std::string(text);
+  if (field == ConverterField::Plain) return std::string(text);
   const LinkScheme& scheme = SchemeOf(field);
-  if (scheme.ends_at_ampersand)
-    text = text.substr(0, text.find('&'));
+  if (scheme.ends_at_ampersand) text = text.substr(0, text.find('&'));
   text.remove_prefix(std::min(scheme.prefix.size(), text.size()));
   std::string payload;
   AppendDecoded(payload, text);

@@ -21,8 +21,7 @@ inline std::string ReferenceBase64(std::string_view bytes) {
       text += kAlphabet[(bits >> pending) & 0x3F];
     }
   }
-  if (pending > 0)
-    text += kAlphabet[(bits << (6 - pending)) & 0x3F];
+  if (pending > 0) text += kAlphabet[(bits << (6 - pending)) & 0x3F];
   while (text.size() % 4 != 0)
     text += '=';
   return text;

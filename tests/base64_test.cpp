@@ -89,8 +89,10 @@ TEST(Base64Encode, PadsTheLastGroup) {
 }
 
 TEST(Base64Decode, StopCharacterEndsTheDataAtEveryPosition) {
-  const std::string valid = "QUJDREVGR0hJSktM";  // "ABCDEFGHIJKL"
-  const std::string full = "ABCDEFGHIJKL";
+  // Long enough that a stop falls after whole blocks of four groups, within
+  // one, and in the groups after the last whole block.
+  const std::string full = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
+  const std::string valid = testing::ReferenceBase64(full);
   const char stops[] = {'=', '\0', ' ',    '\n',   '&',    '-',    '_',
                         '.', ':',  '\x01', '\x7F', '\x80', '\xC0', '\xFF'};
   for (const char stop : stops) {
@@ -115,17 +117,18 @@ TEST(Base64Decode, ClassifiesEveryByteValue) {
   static constexpr std::string_view kAlphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (int byte = 0; byte < 256; ++byte) {
-    // The third character of a group decides whether one or two bytes come out,
-    // and the second byte's top bits carry its value. A second group puts the
-    // byte through the eight-character path too.
-    for (const std::string lead : {"AAA", "AAAAAAA"}) {
+    // The fourth character of a group decides whether two or three bytes come
+    // out, and the last byte carries its value. Four groups put the byte
+    // through the sixteen-character path too.
+    for (const std::string lead : {"AAA", "AAAAAAAAAAAAAAA"}) {
       const std::string text = lead + static_cast<char>(byte);
       const std::string decoded = Decode(text, BoundFor(text));
       const size_t value = kAlphabet.find(static_cast<char>(byte));
+      const size_t whole = (lead.size() + 1) / 4 * 3;
       if (value == std::string_view::npos) {
-        EXPECT_EQ(decoded.size(), lead.size() == 3 ? 2u : 5u) << byte;
+        EXPECT_EQ(decoded.size(), whole - 1) << byte;
       } else {
-        ASSERT_EQ(decoded.size(), lead.size() == 3 ? 3u : 6u) << byte;
+        ASSERT_EQ(decoded.size(), whole) << byte;
         EXPECT_EQ(static_cast<unsigned char>(decoded.back()), value) << byte;
       }
     }

@@ -26,8 +26,7 @@ class FakeFields : public FieldAccess {
   void WriteField(F field, const std::string& new_text) override {
     writes.push_back(field);
     text[field] = new_text;
-    if (g_updating == 0)
-      ++entered_while_idle;
+    if (g_updating == 0) ++entered_while_idle;
     RunChangeSequence(*this, field);
   }
 

@@ -136,8 +136,7 @@ std::string RandomAddress(std::mt19937& random, size_t length) {
 // The RayFile link keeps everything but the first seven bytes, which come
 // back as "http://".
 std::string ExpectedRoundTrip(F field, const std::string& plain) {
-  if (field != F::RayFile)
-    return plain;
+  if (field != F::RayFile) return plain;
   return "http://" + plain.substr(std::min<size_t>(7, plain.size()));
 }
 
@@ -146,8 +145,7 @@ TEST(LinkSchemes, RoundTripsRandomAddressesAgainstReference) {
   for (size_t length = 0; length < 800; length += 1 + length / 16) {
     for (int trial = 0; trial < 8; ++trial) {
       std::string plain = RandomAddress(random, length);
-      if (trial % 2 == 0 && length >= 7)
-        plain.replace(0, 7, "http://");
+      if (trial % 2 == 0 && length >= 7) plain.replace(0, 7, "http://");
       for (const F field : kLinkFields) {
         const LinkScheme& scheme = SchemeOf(field);
         const std::string link = BuildLink(field, plain);
