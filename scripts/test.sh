@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the format check, the native tests,
 # the same under AddressSanitizer and UndefinedBehaviorSanitizer, each fuzzer
-# for a bounded time, and the Windows build's tests under Wine.
+# for a bounded time, and the Windows build's tests under Wine: the core's,
+# the dialog in a real window, the program run end to end, and its file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,4 +21,5 @@ scripts/fuzz.sh
 
 cmake --preset windows
 cmake --build --preset windows
-ctest --preset windows
+# The dialog tests need a display: a virtual one where there is none.
+scripts/with-xvfb.sh ctest --preset windows

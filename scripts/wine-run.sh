@@ -11,7 +11,8 @@ if [ "${1:-}" = "--prefix" ]; then
   shift 2
 fi
 
-export WINEPREFIX="$prefix"
+mkdir -p "$prefix"
+export WINEPREFIX="$(cd "$prefix" && pwd)"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko: nothing here needs them, and their installers would ask.
@@ -27,7 +28,7 @@ if [ ! -f "$WINEPREFIX/.tarvik-ready" ]; then
   if [ ! -f "$WINEPREFIX/.tarvik-ready" ]; then
     wineboot --init >/dev/null 2>&1 || true
     wineserver --wait || true
-    "$(dirname "$0")/wine-fonts.sh"
+    "$(dirname "$0")/wine-prefix-setup.sh"
     touch "$WINEPREFIX/.tarvik-ready"
   fi
   exec 9>&-

@@ -1,0 +1,337 @@
+// The converter dialog in a real window: the program's resources, the real
+// edit controls and the system's modal loop, driven through keyboard input
+// and the clipboard.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/converter_dlg.h"
+#include "app/resource.h"
+#include "conversion/link_schemes.h"
+#include "tests/gui/dialog_driver.h"
+
+namespace {
+
+using tarvik::BuildLink;
+using tarvik::ConverterField;
+using tarvik::ParseLink;
+
+constexpr int kFields[] = {IDC_PLAIN, IDC_THUNDER, IDC_FLASHGET, IDC_QQDL, IDC_RAYFILE};
+
+// The other fields in the order a change of `source` writes them.
+std::vector<int> WriteOrder(int source) {
+  std::vector<int> order;
+  for (const int id : kFields) {
+    if (id != source) order.push_back(id);
+  }
+  return order;
+}
+
+std::wstring Widen(const std::string& ascii) {
+  return std::wstring(ascii.begin(), ascii.end());
+}
+
+// What an edit control holds after being given `bytes`: it keeps its text in
+// UTF-16, so bytes that are no text in the ANSI code page (a lead byte with
+// no trail byte, say) come back changed.
+std::string ThroughAnsiCodePage(const std::string& bytes) {
+  if (bytes.empty()) return bytes;
+  const int size = static_cast<int>(bytes.size());
+  std::wstring wide(bytes.size(), L'\0');
+  wide.resize(
+      static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wide.data(), size)));
+  std::string back(wide.size() * 2, '\0');
+  back.resize(static_cast<size_t>(
+      WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), back.data(),
+                          static_cast<int>(back.size()), nullptr, nullptr)));
+  return back;
+}
+
+// After a change of `source`, which now holds `source_text`: each other field
+// was written once, in order, and holds its form of the address.
+void ExpectInStep(DialogDriver& dialog, int source, const std::string& source_text) {
+  ASSERT_TRUE(WaitUntil([&] { return dialog.Text(source) == source_text; }))
+      << "field " << source << " holds \"" << dialog.Text(source) << "\"";
+  EXPECT_EQ(dialog.TakeWrites(), WriteOrder(source)) << "after a change of " << source;
+  const std::string plain = ParseLink(static_cast<ConverterField>(source), source_text);
+  for (const int id : kFields) {
+    if (id == source) continue;
+    EXPECT_EQ(dialog.Text(id),
+              ThroughAnsiCodePage(BuildLink(static_cast<ConverterField>(id), plain)))
+        << "field " << id << " after a change of " << source << " to \"" << source_text << "\"";
+  }
+}
+
+TEST(ConverterDialog, StartsEmptyWithTheFocusInThePlainField) {
+  DialogDriver dialog;
+  for (const int id : kFields)
+    EXPECT_EQ(dialog.Text(id), "");
+  EXPECT_EQ(dialog.FocusId(), IDC_PLAIN);
+  EXPECT_TRUE(dialog.TakeWrites().empty()) << "a change handler ran without a change";
+}
+
+TEST(ConverterDialog, PastedThunderLinkFillsTheOtherFields) {
+  DialogDriver dialog;
+  dialog.Focus(IDC_THUNDER);
+  dialog.Paste(L"thunder://QUFodHRwOi8vYS5iL2NaWg==");
+  ASSERT_TRUE(WaitUntil([&] { return dialog.Text(IDC_PLAIN) == "http://a.b/c"; }));
+  EXPECT_EQ(dialog.TakeWrites(), WriteOrder(IDC_THUNDER));
+  EXPECT_EQ(dialog.Text(IDC_THUNDER), "thunder://QUFodHRwOi8vYS5iL2NaWg==");
+  EXPECT_EQ(dialog.Text(IDC_FLASHGET), "flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=");
+  EXPECT_EQ(dialog.Text(IDC_QQDL), "qqdl://aHR0cDovL2EuYi9j");
+  EXPECT_EQ(dialog.Text(IDC_RAYFILE), "fs2you://YS5iL2M=");
+}
+
+// Typing, pasting, deleting and cutting in each field in turn.
+TEST(ConverterDialog, EveryChangeOfAnyFieldRewritesTheOtherFour) {
+  DialogDriver dialog;
+  for (const int source : kFields) {
+    SCOPED_TRACE("source field " + std::to_string(source));
+    const std::string link =
+        BuildLink(static_cast<ConverterField>(source), "http://example.com/file.zip");
+    // Paste over the whole text (focusing selects it all).
+    dialog.Focus(source);
+    dialog.Paste(Widen(link));
+    ExpectInStep(dialog, source, link);
+    // Type at the end, then delete what was typed.
+    dialog.Press(VK_END);
+    std::string text = link;
+    for (const char c : std::string("&x=1")) {
+      dialog.Type(std::wstring(1, static_cast<wchar_t>(c)));
+      text += c;
+      ExpectInStep(dialog, source, text);
+    }
+    for (int i = 0; i < 4; ++i) {
+      dialog.Press(VK_BACK);
+      text.pop_back();
+      ExpectInStep(dialog, source, text);
+    }
+    // Cut the whole text.
+    dialog.Focus(source);
+    dialog.Press('X', /*control=*/true);
+    ExpectInStep(dialog, source, "");
+  }
+}
+
+TEST(ConverterDialog, FlashGetTailStaysInTheFieldAndOutOfTheAddress) {
+  DialogDriver dialog;
+  dialog.Focus(IDC_FLASHGET);
+  const std::string link = "flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=&123";
+  dialog.Paste(Widen(link));
+  ExpectInStep(dialog, IDC_FLASHGET, link);
+  EXPECT_EQ(dialog.Text(IDC_PLAIN), "http://a.b/c");
+}
+
+TEST(ConverterDialog, ExchangesTextsInTheAnsiCodePage) {
+  ASSERT_EQ(GetACP(), 936u) << "run under the Chinese locale (LC_ALL=zh_CN.UTF-8)";
+  DialogDriver dialog;
+  dialog.Paste(L"http://a.b/\u4F60\u597D.txt");  // 你好
+  const std::string gbk = "http://a.b/\xC4\xE3\xBA\xC3.txt";
+  ASSERT_TRUE(WaitUntil([&] { return dialog.Text(IDC_PLAIN) == gbk; }));
+  EXPECT_EQ(dialog.Text(IDC_QQDL), "qqdl://aHR0cDovL2EuYi/E47rDLnR4dA==");
+  dialog.TakeWrites();
+  dialog.Focus(IDC_QQDL);
+  dialog.Paste(L"qqdl://aHR0cDovL2EuYi/E47rDLnR4dA==");
+  ASSERT_TRUE(WaitUntil([&] { return dialog.TakeWrites().size() == 4; }));
+  wchar_t plain[64] = {};
+  GetDlgItemTextW(dialog.dialog(), IDC_PLAIN, plain, 64);
+  EXPECT_EQ(std::wstring(plain), L"http://a.b/\u4F60\u597D.txt");
+}
+
+// "2592" "3570" decode to DB 9F 76 DF 9E F4: the address ends in a lead byte
+// of code page 936 with no trail byte. The field shows it as "?" and nothing
+// of what lies in memory behind the address.
+TEST(ConverterDialog, AddressEndingInALoneLeadByteShowsNothingBehindIt) {
+  ASSERT_EQ(GetACP(), 936u) << "run under the Chinese locale (LC_ALL=zh_CN.UTF-8)";
+  DialogDriver dialog;
+  dialog.Paste(L"http://h9999999999.cn/f?255");
+  ExpectInStep(dialog, IDC_PLAIN, "http://h9999999999.cn/f?255");
+  dialog.Focus(IDC_RAYFILE);
+  dialog.Paste(L"http://h1259235709.cn/f?255");
+  ExpectInStep(dialog, IDC_RAYFILE, "http://h1259235709.cn/f?255");
+  EXPECT_EQ(dialog.Text(IDC_PLAIN), "http://\xDB\x9Fv\xDF\x9E?");
+}
+
+TEST(ConverterDialog, LongAddressConvertsWholeBothWays) {
+  DialogDriver dialog;
+  std::string plain = "http://example.com/";
+  std::mt19937 random(100000);
+  while (plain.size() < 100'000)
+    plain += static_cast<char>('a' + random() % 26);
+  dialog.Paste(Widen(plain));
+  ExpectInStep(dialog, IDC_PLAIN, plain);
+  for (const int source : {IDC_THUNDER, IDC_FLASHGET, IDC_QQDL, IDC_RAYFILE}) {
+    const std::string link = dialog.Text(source);
+    dialog.Focus(source);
+    dialog.Paste(Widen(link));
+    ASSERT_TRUE(WaitUntil([&] { return dialog.TakeWrites().size() == 4; }));
+    EXPECT_EQ(dialog.Text(IDC_PLAIN), plain) << "from field " << source;
+  }
+}
+
+TEST(ConverterDialog, TabRunsThroughTheFieldsAndTheButton) {
+  DialogDriver dialog;
+  std::vector<int> visited;
+  for (int i = 0; i < 6; ++i) {
+    const int before = dialog.FocusId();
+    dialog.Press(VK_TAB);
+    WaitUntil([&] { return dialog.FocusId() != before; });
+    visited.push_back(dialog.FocusId());
+  }
+  EXPECT_EQ(visited, (std::vector<int>{IDC_THUNDER, IDC_FLASHGET, IDC_QQDL, IDC_RAYFILE,
+                                       IDC_VISIT_SITE, IDC_PLAIN}));
+}
+
+TEST(ConverterDialog, EnterInAnyFieldEndsWithOk) {
+  for (const int id : kFields) {
+    DialogDriver dialog;
+    dialog.Focus(id);
+    dialog.Press(VK_RETURN);
+    EXPECT_EQ(dialog.WaitForEnd(), IDOK) << "field " << id;
+  }
+}
+
+TEST(ConverterDialog, EscapeCloseBoxAndAltF4EndWithCancel) {
+  const struct {
+    const char* how;
+    void (*end)(DialogDriver&);
+  } cases[] = {
+      {"Esc", [](DialogDriver& d) { d.Press(VK_ESCAPE); }},
+      {"Alt+F4", [](DialogDriver& d) { d.Press(VK_F4, false, /*alt=*/true); }},
+      {"close box", [](DialogDriver& d) { PostMessageW(d.dialog(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+  };
+  for (const auto& c : cases) {
+    DialogDriver dialog;
+    c.end(dialog);
+    EXPECT_EQ(dialog.WaitForEnd(), IDCANCEL) << c.how;
+  }
+}
+
+TEST(ConverterDialog, FrameHasOnlyACloseBox) {
+  DialogDriver dialog;
+  const auto style = static_cast<DWORD>(GetWindowLongW(dialog.dialog(), GWL_STYLE));
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  // Centred on the screen's work area.
+  RECT window;
+  RECT area;
+  GetWindowRect(dialog.dialog(), &window);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  EXPECT_NEAR((window.left + window.right) / 2, (area.left + area.right) / 2, 1);
+  EXPECT_NEAR((window.top + window.bottom) / 2, (area.top + area.bottom) / 2, 1);
+}
+
+TEST(ConverterDialog, ShowsTheApplicationIcon) {
+  DialogDriver dialog;
+  const auto big = SendMessageW(dialog.dialog(), WM_GETICON, ICON_BIG, 0);
+  const auto small = SendMessageW(dialog.dialog(), WM_GETICON, ICON_SMALL, 0);
+  const auto dragged = SendMessageW(dialog.dialog(), WM_QUERYDRAGICON, 0, 0);
+  const HICON loaded = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(big, reinterpret_cast<LRESULT>(loaded));
+  EXPECT_EQ(small, big);
+  EXPECT_EQ(dragged, big);
+}
+
+TEST(ConverterDialog, MinimisedDialogPaintsItsIconAndComesBackAsItWas) {
+  DialogDriver dialog;
+  dialog.Paste(L"http://a.b/c");
+  ExpectInStep(dialog, IDC_PLAIN, "http://a.b/c");
+  ShowWindowAsync(dialog.dialog(), SW_MINIMIZE);
+  ASSERT_TRUE(WaitUntil([&] { return IsIconic(dialog.dialog()) != FALSE; }));
+  RedrawWindow(dialog.dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ShowWindowAsync(dialog.dialog(), SW_RESTORE);
+  ASSERT_TRUE(WaitUntil([&] { return IsIconic(dialog.dialog()) == FALSE; }));
+  EXPECT_EQ(dialog.Text(IDC_QQDL), "qqdl://aHR0cDovL2EuYi9j");
+  EXPECT_TRUE(dialog.TakeWrites().empty());
+}
+
+TEST(CenteredIconOffset, RoundsHalfUpTowardZero) {
+  const struct {
+    int client;
+    int icon;
+    int offset;
+  } cases[] = {
+      {36, 32, 2}, {41, 32, 5},   {0, 32, -15},   {1, 32, -15}, {32, 32, 0},
+      {33, 32, 1}, {160, 32, 64}, {-10, 32, -20}, {16, 16, 0},  {17, 16, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CenteredIconOffset(c.client, c.icon), c.offset) << c.client << " " << c.icon;
+  }
+}
+
+// The shell hands web addresses to the browser that Wine is told of; the
+// tests point it at a script that records what it gets.
+TEST(ConverterDialog, WebsiteButtonOpensTheSiteAndLeavesTheDialogAsItWas) {
+  const char* recorder = std::getenv("TARVIK_BROWSER_RECORDER");
+  const char* log = std::getenv("TARVIK_BROWSER_LOG");
+  if (recorder == nullptr || log == nullptr) GTEST_SKIP() << "no browser recorder configured";
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\WineBrowser", 0, nullptr, 0,
+                            KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, "Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(recorder),
+                 static_cast<DWORD>(std::strlen(recorder) + 1));
+  RegCloseKey(key);
+  DeleteFileA(log);
+
+  DialogDriver dialog;
+  dialog.Paste(L"http://a.b/c");
+  ExpectInStep(dialog, IDC_PLAIN, "http://a.b/c");
+  dialog.Focus(IDC_VISIT_SITE);
+  dialog.Press(VK_SPACE);
+  std::string opened;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        std::ifstream file(log);
+        std::getline(file, opened);
+        return !opened.empty();
+      },
+      30000))
+      << "the browser was not started";
+  EXPECT_EQ(opened, kSiteAddress);
+  EXPECT_FALSE(dialog.Ended());
+  EXPECT_EQ(dialog.Text(IDC_PLAIN), "http://a.b/c");
+  EXPECT_EQ(dialog.Text(IDC_QQDL), "qqdl://aHR0cDovL2EuYi9j");
+  EXPECT_TRUE(dialog.TakeWrites().empty());
+}
+
+// A few thousand random keystrokes, pastes and deletions over the five fields.
+TEST(ConverterDialog, SoakOfRandomEditsKeepsTheFieldsInStep) {
+  DialogDriver dialog;
+  std::mt19937 random(20261220);
+  const std::string typed = "abcXYZ019+/=&:. ";
+  int source = IDC_PLAIN;
+  std::string text;
+  for (int step = 0; step < 3000 && !::testing::Test::HasFailure(); ++step) {
+    const int action = static_cast<int>(random() % 10);
+    if (action == 0 || step == 0) {
+      // Another field, with a new text pasted over its old one.
+      source = kFields[random() % 5];
+      const std::string address =
+          "http://h" + std::to_string(random()) + ".cn/f?" + std::to_string(random() % 1000);
+      text = random() % 2 ? address : BuildLink(static_cast<ConverterField>(source), address);
+      // Focusing selects the old text; the paste replaces it and leaves the
+      // caret at the end.
+      dialog.Focus(source);
+      dialog.Paste(Widen(text));
+    } else if (action <= 2 && !text.empty()) {
+      dialog.Press(VK_BACK);
+      text.pop_back();
+    } else {
+      const char c = typed[random() % typed.size()];
+      dialog.Type(std::wstring(1, static_cast<wchar_t>(c)));
+      text += c;
+    }
+    ExpectInStep(dialog, source, text);
+  }
+}
+
+}  // namespace
