@@ -303,6 +303,58 @@ TEST(ConverterDialog, WebsiteButtonOpensTheSiteAndLeavesTheDialogAsItWas) {
   EXPECT_TRUE(dialog.TakeWrites().empty());
 }
 
+// The address and the show command as the shell hands them to the program
+// registered for web addresses: here a recorder registered for the user.
+TEST(ConverterDialog, WebsiteButtonAsksTheShellForAMaximisedWindow) {
+  const char* recorder = std::getenv("TARVIK_URL_RECORDER");
+  const char* log = std::getenv("TARVIK_URL_LOG");
+  if (recorder == nullptr || log == nullptr) GTEST_SKIP() << "no URL recorder configured";
+  // The recorder is named by its Unix path, which Wine reaches as drive Z:.
+  std::string command = std::string("\"Z:") + recorder + "\" \"%1\"";
+  for (char& c : command)
+    c = c == '/' ? '\\' : c;
+  const std::string site(kSiteAddress);
+  const std::string scheme = site.substr(0, site.find(':'));
+  // Wine's shell reads the handler from the machine's classes only; the old
+  // one is put back afterwards.
+  const std::string key_name = scheme + "\\shell\\open\\command";
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key_name.c_str(), 0, nullptr, 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  char previous[1024] = {};
+  DWORD previous_size = sizeof previous - 1;
+  const bool had_previous =
+      RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(previous),
+                       &previous_size) == ERROR_SUCCESS;
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                 static_cast<DWORD>(command.size() + 1));
+  DeleteFileA(log);
+
+  DialogDriver dialog;
+  dialog.Focus(IDC_VISIT_SITE);
+  dialog.Press(VK_SPACE);
+  std::string address;
+  std::string show;
+  const bool recorded = WaitUntil(
+      [&] {
+        std::ifstream file(log);
+        return std::getline(file, address) && std::getline(file, show);
+      },
+      30000);
+  if (had_previous) {
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(previous),
+                   static_cast<DWORD>(std::strlen(previous) + 1));
+  } else {
+    RegDeleteValueA(key, nullptr);
+  }
+  RegCloseKey(key);
+  ASSERT_TRUE(recorded) << "the shell did not start the registered program";
+  EXPECT_EQ(address, kSiteAddress);
+  EXPECT_EQ(show, std::to_string(SW_SHOWMAXIMIZED));
+  EXPECT_FALSE(dialog.Ended());
+}
+
 // A few thousand random keystrokes, pastes and deletions over the five fields.
 TEST(ConverterDialog, SoakOfRandomEditsKeepsTheFieldsInStep) {
   DialogDriver dialog;
