@@ -77,8 +77,7 @@ void DialogDriver::Start() {
     g_edit_proc = previous;
   }
   TakeWrites();
-  SetForegroundWindow(dialog_);
-  WaitUntil([&] { return GetForegroundWindow() == dialog_; });
+  TakeForeground();
 }
 
 std::string DialogDriver::Text(int id) const {
@@ -108,7 +107,16 @@ void DialogDriver::Focus(int id) {
   SendMessageW(control, EM_SETSEL, 0, -1);
 }
 
+void DialogDriver::TakeForeground() {
+  // Keyboard input goes to the foreground window; a program that an earlier
+  // test started (a browser stand-in) may have taken it.
+  if (GetForegroundWindow() == dialog_) return;
+  SetForegroundWindow(dialog_);
+  WaitUntil([&] { return GetForegroundWindow() == dialog_; });
+}
+
 void DialogDriver::Type(const std::wstring& text) {
+  TakeForeground();
   for (const wchar_t c : text) {
     SendKey(0, c, KEYEVENTF_UNICODE);
     SendKey(0, c, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP);
@@ -116,6 +124,7 @@ void DialogDriver::Type(const std::wstring& text) {
 }
 
 void DialogDriver::Press(WORD key, bool control, bool alt) {
+  TakeForeground();
   if (control) SendKey(VK_CONTROL, 0, 0);
   if (alt) SendKey(VK_MENU, 0, 0);
   SendKey(key, 0, 0);

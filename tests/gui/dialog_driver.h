@@ -44,6 +44,7 @@ class DialogDriver {
 
  private:
   void Start();
+  void TakeForeground();
 
   std::thread thread_;
   std::atomic<HWND> dialog_{nullptr};

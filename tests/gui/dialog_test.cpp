@@ -58,7 +58,8 @@ std::string ThroughAnsiCodePage(const std::string& bytes) {
 // was written once, in order, and holds its form of the address.
 void ExpectInStep(DialogDriver& dialog, int source, const std::string& source_text) {
   ASSERT_TRUE(WaitUntil([&] { return dialog.Text(source) == source_text; }))
-      << "field " << source << " holds \"" << dialog.Text(source) << "\"";
+      << "field " << source << " holds \"" << dialog.Text(source) << "\", not \"" << source_text
+      << "\"";
   EXPECT_EQ(dialog.TakeWrites(), WriteOrder(source)) << "after a change of " << source;
   const std::string plain = ParseLink(static_cast<ConverterField>(source), source_text);
   for (const int id : kFields) {
