@@ -1,0 +1,342 @@
+#include "cli/converter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+#include "conversion/base64.h"
+#include "conversion/link_schemes.h"
+
+namespace tarvik::cli {
+namespace {
+
+// A decoded address that is itself a link is unwrapped again, this many
+// times at most.
+constexpr int kMaxUnwrap = 4;
+
+constexpr ConverterField kLinkForms[] = {ConverterField::Thunder, ConverterField::FlashGet,
+                                         ConverterField::Qqdl, ConverterField::RayFile};
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool InAlphabet(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/';
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::string_view LinkText(ConverterField form, std::string_view text) {
+  if (SchemeOf(form).ends_at_ampersand) text = text.substr(0, text.find('&'));
+  return text;
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | code >> 6);
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | code >> 12);
+    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | code >> 18);
+    out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+ConverterField FormOf(std::string_view text) {
+  for (const ConverterField form : kLinkForms) {
+    if (StartsWithIgnoringCase(text, SchemeOf(form).prefix)) return form;
+  }
+  return ConverterField::Plain;
+}
+
+std::string UnescapeHtml(std::string_view text) {
+  static constexpr std::pair<std::string_view, char> kNamed[] = {
+      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}, {"nbsp;", ' '}};
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '&') {
+      out += text[i];
+      continue;
+    }
+    const std::string_view rest = text.substr(i + 1);
+    bool replaced = false;
+    for (const auto& [name, c] : kNamed) {
+      if (rest.substr(0, name.size()) == name) {
+        out += c;
+        i += name.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced && !rest.empty() && rest[0] == '#') {
+      const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+      size_t at = hex ? 2 : 1;
+      uint32_t code = 0;
+      size_t digits = 0;
+      while (at < rest.size() && digits < 8) {
+        const char c = rest[at];
+        int value = -1;
+        if (c >= '0' && c <= '9') value = c - '0';
+        if (hex && c >= 'a' && c <= 'f') value = c - 'a' + 10;
+        if (hex && c >= 'A' && c <= 'F') value = c - 'A' + 10;
+        if (value < 0) break;
+        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(value);
+        ++at;
+        ++digits;
+      }
+      if (digits > 0 && at < rest.size() && rest[at] == ';' && code > 0 && code <= 0x10FFFF &&
+          (code < 0xD800 || code > 0xDFFF)) {
+        AppendUtf8(out, code);
+        i += at + 1;
+        replaced = true;
+      }
+    }
+    if (!replaced) out += '&';
+  }
+  return out;
+}
+
+bool CheckLink(ConverterField form, std::string_view text, std::string& reason) {
+  const LinkScheme& scheme = SchemeOf(form);
+  text = LinkText(form, text);
+  if (!StartsWithIgnoringCase(text, scheme.prefix)) {
+    reason =
+        "not a " + std::string(FormName(form)) + " link (no " + std::string(scheme.prefix) + ")";
+    return false;
+  }
+  const std::string_view base64 = text.substr(scheme.prefix.size());
+  size_t data = base64.size();
+  while (data > 0 && base64.size() - data < 2 && base64[data - 1] == '=')
+    --data;
+  for (size_t i = 0; i < data; ++i) {
+    if (!InAlphabet(base64[i])) {
+      reason = "Base64 text has a stray character at position " + std::to_string(i + 1);
+      return false;
+    }
+  }
+  if (base64.size() % 4 != 0) {
+    reason = "Base64 text is cut short";
+    return false;
+  }
+  // The bits that the pad characters leave over in the last character are
+  // zero in any text that an encoder wrote.
+  const size_t pads = base64.size() - data;
+  if (pads > 0) {
+    static constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const size_t value = kAlphabet.find(base64[data - 1]);
+    if ((value & (pads == 1 ? 0x03 : 0x0F)) != 0) {
+      reason = "Base64 text has stray bits before its padding";
+      return false;
+    }
+  }
+  std::string padded(base64);
+  padded.append(4, '\0');
+  std::string payload(padded.size() / 4 * 3 + 1, '\0');
+  payload.resize(
+      static_cast<size_t>(Base64Decode(reinterpret_cast<unsigned char*>(payload.data()),
+                                       padded.data(), static_cast<uint32_t>(padded.size()))));
+  const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
+  const std::string_view decoded = payload;
+  if (decoded.size() < markers ||
+      decoded.substr(0, scheme.front_marker.size()) != scheme.front_marker ||
+      decoded.substr(decoded.size() - scheme.back_marker.size()) != scheme.back_marker) {
+    reason = "markers " + std::string(scheme.front_marker) + " ... " +
+             std::string(scheme.back_marker) + " missing";
+    return false;
+  }
+  if (decoded.size() == markers) {
+    reason = "empty address";
+    return false;
+  }
+  if (decoded.find('\0') != decoded.npos) {
+    reason = "address holds a zero byte";
+    return false;
+  }
+  return true;
+}
+
+Converter::Converter(const Options& options) : options_(options) {
+  if (options.charset == Charset::Auto || options.charset == Charset::Gbk) {
+    gbk_to_utf8_ = std::make_unique<CharsetConverter>(Encoding::Gbk, Encoding::Utf8);
+  }
+  if (options.charset == Charset::Gbk) {
+    utf8_to_gbk_ = std::make_unique<CharsetConverter>(Encoding::Utf8, Encoding::Gbk);
+  }
+}
+
+Converter::~Converter() = default;
+
+int Converter::Convert(std::string_view input, long long number, std::string& out,
+                       std::string& errors) {
+  int failures = 0;
+  const auto one = [&](std::string_view text) {
+    std::string reason;
+    if (!ConvertOne(text, out, reason)) {
+      out += '\n';
+      errors += "line " + std::to_string(number) + ": " + reason + "\n";
+      ++failures;
+    }
+  };
+  if (!options_.extract) {
+    one(input);
+    return failures;
+  }
+  const std::string text = UnescapeHtml(input);
+  for (size_t at = 0; at < text.size();) {
+    // The earliest link of any scheme from here on.
+    size_t start = text.npos;
+    ConverterField form = ConverterField::Plain;
+    for (size_t i = at; i < text.size() && start == text.npos; ++i) {
+      const ConverterField found = FormOf(std::string_view(text).substr(i));
+      if (found != ConverterField::Plain && (!options_.from || *options_.from == found)) {
+        start = i;
+        form = found;
+      }
+    }
+    if (start == text.npos) break;
+    size_t end = start + SchemeOf(form).prefix.size();
+    while (end < text.size() && InAlphabet(text[end]))
+      ++end;
+    for (int pad = 0; pad < 2 && end < text.size() && text[end] == '='; ++pad)
+      ++end;
+    one(std::string_view(text).substr(start, end - start));
+    at = end;
+  }
+  return failures;
+}
+
+bool Converter::Decode(ConverterField form, std::string_view text, std::string& plain,
+                       std::string& reason) {
+  if (options_.strict && !CheckLink(form, text, reason)) return false;
+  plain = ParseLink(form, text);
+  return true;
+}
+
+bool Converter::ConvertOne(std::string_view input, std::string& out, std::string& reason) {
+  std::string plain;
+  if (options_.from) {
+    // Exactly as the dialog's field takes it.
+    const ConverterField form = *options_.from;
+    if (form == ConverterField::Plain) {
+      if (!BytesForLinks(input, plain, reason)) return false;
+      if (options_.strict && plain.empty()) {
+        reason = "empty address";
+        return false;
+      }
+      Write(std::string(input), plain, out);
+      return true;
+    }
+    if (!Decode(form, input, plain, reason)) return false;
+  } else {
+    const std::string_view text = Trim(input);
+    ConverterField form = FormOf(text);
+    if (form == ConverterField::Plain) {
+      if (!BytesForLinks(text, plain, reason)) return false;
+      if (options_.strict && plain.empty()) {
+        reason = "empty address";
+        return false;
+      }
+      Write(std::string(text), plain, out);
+      return true;
+    }
+    if (!Decode(form, text, plain, reason)) return false;
+    for (int level = 1; level < kMaxUnwrap; ++level) {
+      form = FormOf(plain);
+      if (form == ConverterField::Plain) break;
+      std::string inner;
+      if (!Decode(form, plain, inner, reason)) return false;
+      plain = std::move(inner);
+    }
+  }
+  std::string shown = plain;
+  if (!PlainForOutput(shown, reason)) return false;
+  Write(shown, plain, out);
+  return true;
+}
+
+// Decoded bytes as they are shown: in UTF-8 unless raw.
+bool Converter::PlainForOutput(std::string& address, std::string& reason) {
+  switch (options_.charset) {
+    case Charset::Raw:
+      return true;
+    case Charset::Utf8:
+      if (IsValidUtf8(address)) return true;
+      reason = "address is not valid UTF-8";
+      return !options_.strict;
+    case Charset::Auto:
+      // Many UTF-8 texts are valid GBK too, so UTF-8 is tried first.
+      if (IsValidUtf8(address)) return true;
+      [[fallthrough]];
+    case Charset::Gbk:
+      if (gbk_to_utf8_->Convert(address, scratch_)) {
+        address.swap(scratch_);
+        return true;
+      }
+      reason = "address is not valid GBK";
+      return !options_.strict;
+  }
+  return true;
+}
+
+// The bytes of a plain address typed as text, as they go into links.
+bool Converter::BytesForLinks(std::string_view plain_input, std::string& bytes,
+                              std::string& reason) {
+  bytes.assign(plain_input);
+  if (options_.charset == Charset::Gbk) {
+    if (utf8_to_gbk_->Convert(plain_input, scratch_)) {
+      bytes.swap(scratch_);
+      return true;
+    }
+    reason = "address has no GBK form";
+    return !options_.strict;
+  }
+  if (options_.charset == Charset::Utf8 && options_.strict && !IsValidUtf8(bytes)) {
+    reason = "address is not valid UTF-8";
+    return false;
+  }
+  return true;
+}
+
+void Converter::Write(const std::string& plain_shown, const std::string& payload,
+                      std::string& out) {
+  if (options_.to) {
+    out += *options_.to == ConverterField::Plain ? plain_shown : BuildLink(*options_.to, payload);
+    out += '\n';
+    return;
+  }
+  for (const ConverterField form : kAllFields) {
+    out += FormName(form);
+    out += ": ";
+    out += form == ConverterField::Plain ? plain_shown : BuildLink(form, payload);
+    out += '\n';
+  }
+}
+
+}  // namespace tarvik::cli

@@ -1,0 +1,44 @@
+#pragma once
+// The command line of tarvik-cli:
+//   tarvik-cli [--from FORM] [--to FORM] [--charset MODE] [--strict] [--extract] [TEXT...]
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/converter_field.h"
+
+namespace tarvik::cli {
+
+enum class Charset { Auto, Raw, Gbk, Utf8 };
+
+struct Options {
+  // The form inputs are taken as; none: recognised by prefix.
+  std::optional<ConverterField> from;
+  // The form written; none: all five.
+  std::optional<ConverterField> to = ConverterField::Plain;
+  Charset charset = Charset::Auto;
+  bool strict = false;
+  bool extract = false;
+  bool help = false;
+  bool version = false;
+  // Inputs given as arguments; none: the lines of standard input.
+  std::vector<std::string> texts;
+};
+
+struct ParsedArguments {
+  Options options;
+  // A one-line description of what is wrong with the command line, or empty.
+  std::string error;
+};
+
+ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments);
+
+// The name of a form as the command line spells it ("plain", "thunder", ...).
+std::string_view FormName(ConverterField form);
+
+extern const char kUsage[];
+extern const char kVersion[];
+
+}  // namespace tarvik::cli
