@@ -1,7 +1,6 @@
 #include "cli/converter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 
 #include "conversion/base64.h"
@@ -29,7 +28,10 @@ bool InAlphabet(char c) {
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    // ASCII only: a locale's case rules have no part in a scheme name.
+    const char c =
+        text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + ('a' - 'A')) : text[i];
+    if (c != prefix[i]) return false;
   }
   return true;
 }
@@ -182,14 +184,7 @@ bool CheckLink(ConverterField form, std::string_view text, std::string& reason) 
   return true;
 }
 
-Converter::Converter(const Options& options) : options_(options) {
-  if (options.charset == Charset::Auto || options.charset == Charset::Gbk) {
-    gbk_to_utf8_ = std::make_unique<CharsetConverter>(Encoding::Gbk, Encoding::Utf8);
-  }
-  if (options.charset == Charset::Gbk) {
-    utf8_to_gbk_ = std::make_unique<CharsetConverter>(Encoding::Utf8, Encoding::Gbk);
-  }
-}
+Converter::Converter(const Options& options) : options_(options) {}
 
 Converter::~Converter() = default;
 
@@ -235,54 +230,45 @@ int Converter::Convert(std::string_view input, long long number, std::string& ou
 bool Converter::Decode(ConverterField form, std::string_view text, std::string& plain,
                        std::string& reason) {
   if (options_.strict && !CheckLink(form, text, reason)) return false;
-  plain = ParseLink(form, text);
+  ParseLinkInto(form, text, plain);
   return true;
 }
 
 bool Converter::ConvertOne(std::string_view input, std::string& out, std::string& reason) {
-  std::string plain;
+  std::string& plain = plain_;
+  std::string_view text = input;
+  ConverterField form;
   if (options_.from) {
     // Exactly as the dialog's field takes it.
-    const ConverterField form = *options_.from;
-    if (form == ConverterField::Plain) {
-      if (!BytesForLinks(input, plain, reason)) return false;
-      if (options_.strict && plain.empty()) {
-        reason = "empty address";
-        return false;
-      }
-      Write(std::string(input), plain, out);
-      return true;
-    }
-    if (!Decode(form, input, plain, reason)) return false;
+    form = *options_.from;
   } else {
-    const std::string_view text = Trim(input);
-    ConverterField form = FormOf(text);
-    if (form == ConverterField::Plain) {
-      if (!BytesForLinks(text, plain, reason)) return false;
-      if (options_.strict && plain.empty()) {
-        reason = "empty address";
-        return false;
-      }
-      Write(std::string(text), plain, out);
-      return true;
-    }
-    if (!Decode(form, text, plain, reason)) return false;
-    for (int level = 1; level < kMaxUnwrap; ++level) {
-      form = FormOf(plain);
-      if (form == ConverterField::Plain) break;
-      std::string inner;
-      if (!Decode(form, plain, inner, reason)) return false;
-      plain = std::move(inner);
-    }
+    text = Trim(input);
+    form = FormOf(text);
   }
-  std::string shown = plain;
+  if (form == ConverterField::Plain) {
+    if (!BytesForLinks(text, plain, reason)) return false;
+    if (options_.strict && plain.empty()) {
+      reason = "empty address";
+      return false;
+    }
+    Write(text, plain, out);
+    return true;
+  }
+  if (!Decode(form, text, plain, reason)) return false;
+  for (int level = 1; !options_.from && level < kMaxUnwrap; ++level) {
+    form = FormOf(plain);
+    if (form == ConverterField::Plain) break;
+    if (!Decode(form, plain, inner_, reason)) return false;
+    plain.swap(inner_);
+  }
+  std::string_view shown = plain;
   if (!PlainForOutput(shown, reason)) return false;
   Write(shown, plain, out);
   return true;
 }
 
 // Decoded bytes as they are shown: in UTF-8 unless raw.
-bool Converter::PlainForOutput(std::string& address, std::string& reason) {
+bool Converter::PlainForOutput(std::string_view& address, std::string& reason) {
   switch (options_.charset) {
     case Charset::Raw:
       return true;
@@ -295,8 +281,11 @@ bool Converter::PlainForOutput(std::string& address, std::string& reason) {
       if (IsValidUtf8(address)) return true;
       [[fallthrough]];
     case Charset::Gbk:
-      if (gbk_to_utf8_->Convert(address, scratch_)) {
-        address.swap(scratch_);
+      // Opened on first use: opening costs more than a whole short run.
+      if (!gbk_to_utf8_)
+        gbk_to_utf8_ = std::make_unique<CharsetConverter>(Encoding::Gbk, Encoding::Utf8);
+      if (gbk_to_utf8_->Convert(address, shown_)) {
+        address = shown_;
         return true;
       }
       reason = "address is not valid GBK";
@@ -310,6 +299,8 @@ bool Converter::BytesForLinks(std::string_view plain_input, std::string& bytes,
                               std::string& reason) {
   bytes.assign(plain_input);
   if (options_.charset == Charset::Gbk) {
+    if (!utf8_to_gbk_)
+      utf8_to_gbk_ = std::make_unique<CharsetConverter>(Encoding::Utf8, Encoding::Gbk);
     if (utf8_to_gbk_->Convert(plain_input, scratch_)) {
       bytes.swap(scratch_);
       return true;
@@ -324,17 +315,17 @@ bool Converter::BytesForLinks(std::string_view plain_input, std::string& bytes,
   return true;
 }
 
-void Converter::Write(const std::string& plain_shown, const std::string& payload,
-                      std::string& out) {
+void Converter::Write(std::string_view plain_shown, const std::string& payload, std::string& out) {
   if (options_.to) {
-    out += *options_.to == ConverterField::Plain ? plain_shown : BuildLink(*options_.to, payload);
+    out +=
+        *options_.to == ConverterField::Plain ? plain_shown : links_.Build(*options_.to, payload);
     out += '\n';
     return;
   }
   for (const ConverterField form : kAllFields) {
     out += FormName(form);
     out += ": ";
-    out += form == ConverterField::Plain ? plain_shown : BuildLink(form, payload);
+    out += form == ConverterField::Plain ? plain_shown : links_.Build(form, payload);
     out += '\n';
   }
 }

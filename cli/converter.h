@@ -10,6 +10,7 @@
 
 #include "cli/charset.h"
 #include "cli/options.h"
+#include "conversion/link_schemes.h"
 
 namespace tarvik::cli {
 
@@ -29,14 +30,18 @@ class Converter {
  private:
   bool ConvertOne(std::string_view input, std::string& out, std::string& reason);
   bool Decode(ConverterField form, std::string_view text, std::string& plain, std::string& reason);
-  bool PlainForOutput(std::string& address, std::string& reason);
+  bool PlainForOutput(std::string_view& address, std::string& reason);
   bool BytesForLinks(std::string_view plain_input, std::string& bytes, std::string& reason);
-  void Write(const std::string& plain_shown, const std::string& payload, std::string& out);
+  void Write(std::string_view plain_shown, const std::string& payload, std::string& out);
 
   const Options& options_;
   std::unique_ptr<CharsetConverter> gbk_to_utf8_;
   std::unique_ptr<CharsetConverter> utf8_to_gbk_;
   std::string scratch_;
+  std::string plain_;
+  std::string inner_;
+  std::string shown_;
+  LinkBuilder links_;
 };
 
 // Undoes HTML character references: &amp; &lt; &gt; &quot; &apos; &nbsp; and

@@ -1,11 +1,20 @@
 #include "cli/charset.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tarvik::cli {
 
 bool IsValidUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
   while (p < end) {
+    // Addresses are mostly ASCII: eight bytes at a time while they are.
+    uint64_t word;
+    if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0)) {
+      p += 8;
+      continue;
+    }
     if (*p < 0x80) {
       ++p;
       continue;

@@ -66,32 +66,51 @@ const LinkScheme& SchemeOf(ConverterField field) {
 }
 
 std::string BuildLink(ConverterField field, std::string_view plain) {
-  if (field == ConverterField::Plain) return std::string(plain);
+  LinkBuilder builder;
+  return builder.Build(field, plain);
+}
+
+const std::string& LinkBuilder::Build(ConverterField field, std::string_view plain) {
+  if (field == ConverterField::Plain) {
+    link_.assign(plain);
+    return link_;
+  }
   const LinkScheme& scheme = SchemeOf(field);
   plain.remove_prefix(std::min(scheme.dropped_bytes, plain.size()));
-  std::string payload;
-  payload.reserve(scheme.front_marker.size() + plain.size() + scheme.back_marker.size());
-  payload.append(scheme.front_marker).append(plain).append(scheme.back_marker);
-  std::string link(scheme.prefix);
-  AppendEncoded(link, payload);
-  return link;
+  payload_.assign(scheme.front_marker).append(plain).append(scheme.back_marker);
+  link_.assign(scheme.prefix);
+  AppendEncoded(link_, payload_);
+  return link_;
 }
 
 std::string ParseLink(ConverterField field, std::string_view text) {
-  if (field == ConverterField::Plain) return std::string(text);
+  std::string plain;
+  ParseLinkInto(field, text, plain);
+  return plain;
+}
+
+void ParseLinkInto(ConverterField field, std::string_view text, std::string& plain) {
+  if (field == ConverterField::Plain) {
+    plain.assign(text);
+    return;
+  }
   const LinkScheme& scheme = SchemeOf(field);
   if (scheme.ends_at_ampersand) text = text.substr(0, text.find('&'));
   text.remove_prefix(std::min(scheme.prefix.size(), text.size()));
-  std::string payload;
-  AppendDecoded(payload, text);
-  std::string plain(scheme.restored_front);
+  // Decoded behind the restored front, then the markers come off in place.
+  plain.assign(scheme.restored_front);
+  const size_t start = plain.size();
+  AppendDecoded(plain, text);
+  const size_t decoded = plain.size() - start;
   const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
-  if (payload.size() >= markers) {
-    const std::string_view address =
-        std::string_view(payload).substr(scheme.front_marker.size(), payload.size() - markers);
-    plain.append(address.substr(0, address.find('\0')));
+  if (decoded < markers) {
+    plain.resize(start);
+    return;
   }
-  return plain;
+  plain.resize(plain.size() - scheme.back_marker.size());
+  plain.erase(start, scheme.front_marker.size());
+  const size_t zero = plain.find('\0', start);
+  if (zero != std::string::npos) plain.resize(zero);
 }
 
 }  // namespace tarvik

@@ -39,11 +39,27 @@ const LinkScheme& SchemeOf(ConverterField field);
 // an empty remainder.
 std::string BuildLink(ConverterField field, std::string_view plain);
 
+// BuildLink with storage of its own that is reused from one link to the
+// next: no allocation once it has grown to the size of the links built.
+class LinkBuilder {
+ public:
+  // The link; valid until the next call.
+  const std::string& Build(ConverterField field, std::string_view plain);
+
+ private:
+  std::string payload_;
+  std::string link_;
+};
+
 // The plain address that the text of `field` stands for. For Plain the text
 // itself. A text shorter than its prefix leaves an empty Base64 text; a
 // decoded payload shorter than its two markers gives the empty address; a
 // payload that holds a zero byte loses its markers by count, and the address
 // ends at its first zero byte.
 std::string ParseLink(ConverterField field, std::string_view text);
+
+// The same, into `plain`, whose storage is reused: no allocation once it has
+// grown to the size of the addresses seen. `text` must not lie in `plain`.
+void ParseLinkInto(ConverterField field, std::string_view text, std::string& plain);
 
 }  // namespace tarvik
