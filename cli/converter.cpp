@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "conversion/base64.h"
 #include "conversion/link_schemes.h"
 
 namespace tarvik::cli {
@@ -158,12 +157,8 @@ bool CheckLink(ConverterField form, std::string_view text, std::string& reason) 
       return false;
     }
   }
-  std::string padded(base64);
-  padded.append(4, '\0');
-  std::string payload(padded.size() / 4 * 3 + 1, '\0');
-  payload.resize(
-      static_cast<size_t>(Base64Decode(reinterpret_cast<unsigned char*>(payload.data()),
-                                       padded.data(), static_cast<uint32_t>(padded.size()))));
+  std::string payload;
+  AppendBase64Decoded(payload, base64);
   const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
   const std::string_view decoded = payload;
   if (decoded.size() < markers ||

@@ -35,11 +35,12 @@ void AppendEncoded(std::string& out, std::string_view bytes) {
   } while (!bytes.empty());
 }
 
-// Decodes `text` up to its first stop character. The text's own end counts as
-// one, as the zero byte behind a zero-terminated text would: its last, partial
-// group is decoded from a copy padded with zero bytes, so the codec never reads
-// past the text.
-void AppendDecoded(std::string& out, std::string_view text) {
+}  // namespace
+
+// The text's own end counts as a stop character, as the zero byte behind a
+// zero-terminated text would: its last, partial group is decoded from a copy
+// padded with zero bytes, so the codec never reads past the text.
+void AppendBase64Decoded(std::string& out, std::string_view text) {
   for (;;) {
     const size_t whole = std::min(text.size() / 4 * 4, kDecodePiece);
     if (whole == 0) break;
@@ -58,8 +59,6 @@ void AppendDecoded(std::string& out, std::string_view text) {
   const int32_t decoded = Base64Decode(bytes, last_group, sizeof last_group);
   out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(decoded));
 }
-
-}  // namespace
 
 const LinkScheme& SchemeOf(ConverterField field) {
   return kSchemes[static_cast<int>(field) - static_cast<int>(ConverterField::Thunder)];
@@ -100,7 +99,7 @@ void ParseLinkInto(ConverterField field, std::string_view text, std::string& pla
   // Decoded behind the restored front, then the markers come off in place.
   plain.assign(scheme.restored_front);
   const size_t start = plain.size();
-  AppendDecoded(plain, text);
+  AppendBase64Decoded(plain, text);
   const size_t decoded = plain.size() - start;
   const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
   if (decoded < markers) {
