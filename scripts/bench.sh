@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs the codec benchmarks and reports them as ratios measured in
-# the same run: against OpenSSL's block functions (the peer) and memcpy (the
-# yardstick). Absolute figures depend on the machine; the ratios are the goal.
+# Builds and runs the benchmarks and reports them as ratios measured in one
+# run: the codec against OpenSSL's block functions (the peer) and memcpy (the
+# yardstick); tarvik-cli against a Python loop and coreutils base64 on one
+# million links. Absolute figures depend on the machine; the ratios count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
@@ -23,3 +24,5 @@ for size, label in ((1024, "1 KiB"), (1048576, "1 MiB")):
           f"{size / dec:.2f} GB/s, memcpy is {dec / ns(f'Memcpy/{size}'):.0f}x faster")
 print(f"whole change of a 100-byte address (one decode, three encodes): {ns('WholeChange'):.0f} ns")
 PY
+
+/usr/bin/python3 bench/cli_bench.py build/bench/cli/tarvik-cli build/bench/cli-data

@@ -2,7 +2,8 @@
 # Runs a Windows program under Wine: wine-run.sh [--prefix DIR] PROGRAM [ARG...]
 # The prefix (default: $WINEPREFIX, else build/wineprefix) is made on first
 # use; concurrent first uses wait for one another. Wine runs in the Chinese
-# locale, so that the ANSI code page is 936 as on the program's home systems.
+# locale, so that the ANSI code page is 936 as on the program's home systems,
+# unless $TARVIK_WINE_LOCALE names another.
 set -euo pipefail
 
 prefix="${WINEPREFIX:-$(cd "$(dirname "$0")/.." && pwd)/build/wineprefix}"
@@ -17,7 +18,9 @@ export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko: nothing here needs them, and their installers would ask.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+if [ -n "${TARVIK_WINE_LOCALE:-}" ]; then
+  export LC_ALL="$TARVIK_WINE_LOCALE"
+elif locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
   export LC_ALL=zh_CN.UTF-8
 fi
 

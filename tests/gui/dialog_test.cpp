@@ -78,6 +78,36 @@ TEST(ConverterDialog, StartsEmptyWithTheFocusInThePlainField) {
   EXPECT_TRUE(dialog.TakeWrites().empty()) << "a change handler ran without a change";
 }
 
+BOOL CALLBACK CollectText(HWND child, LPARAM texts) {
+  wchar_t text[64] = {};
+  GetWindowTextW(child, text, 64);
+  reinterpret_cast<std::vector<std::wstring>*>(texts)->push_back(text);
+  return TRUE;
+}
+
+// The template's texts are UTF-16 in the resources and the dialog is made
+// through the Unicode calls, so they arrive intact under any ANSI code page
+// (CTest runs this once more under a Western one).
+TEST(ConverterDialog, ShowsItsChineseTextsIntact) {
+  DialogDriver dialog;
+  std::vector<std::wstring> texts;
+  EnumChildWindows(dialog.dialog(), &CollectText, reinterpret_cast<LPARAM>(&texts));
+  ASSERT_EQ(texts.size(), 13u);
+  const std::wstring expected[] = {
+      L"\u5728\u5BF9\u5E94\u4F4D\u7F6E\u8F93\u5165\u6B63\u786E\u5730\u5740",
+      L"\u8FC5\u96F7\u5730\u5740:",
+      L"\u666E\u901A\u5730\u5740:",
+      L"\u5FEB\u8F66\u5730\u5740:",
+      L"RayFile\u5730\u5740:",
+      L"\u65CB\u98CE\u5730\u5740:"};
+  for (size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(texts[i], expected[i]) << i;
+  EXPECT_EQ(texts[12], L"\u8BBF\u95EE\u6211\u7684\u7F51\u7AD9");
+  wchar_t caption[32] = {};
+  GetWindowTextW(dialog.dialog(), caption, 32);
+  EXPECT_EQ(std::wstring(caption), L"Tarvik v1.0");
+}
+
 TEST(ConverterDialog, PastedThunderLinkFillsTheOtherFields) {
   DialogDriver dialog;
   dialog.Focus(IDC_THUNDER);
