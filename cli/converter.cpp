@@ -58,6 +58,18 @@ void AppendUtf8(std::string& out, uint32_t code) {
   }
 }
 
+// An address is written on one line: a line break in it (a decoded payload
+// can hold one, and so can an argument) is written as its URL escape.
+void AppendOnOneLine(std::string& out, std::string_view address) {
+  for (size_t at = 0;;) {
+    const size_t line_break = address.find_first_of("\r\n", at);
+    out.append(address.substr(at, line_break - at));
+    if (line_break == address.npos) return;
+    out += address[line_break] == '\n' ? "%0A" : "%0D";
+    at = line_break + 1;
+  }
+}
+
 }  // namespace
 
 std::string_view Trim(std::string_view text) {
@@ -256,6 +268,10 @@ bool Converter::ConvertOne(std::string_view input, std::string& out, std::string
     if (!Decode(form, plain, inner_, reason)) return false;
     plain.swap(inner_);
   }
+  if (options_.strict && plain.find_first_of("\r\n") != std::string::npos) {
+    reason = "address holds a line break";
+    return false;
+  }
   std::string_view shown = plain;
   if (!PlainForOutput(shown, reason)) return false;
   Write(shown, plain, out);
@@ -311,16 +327,14 @@ bool Converter::BytesForLinks(std::string_view plain_input, std::string& bytes,
 }
 
 void Converter::Write(std::string_view plain_shown, const std::string& payload, std::string& out) {
-  if (options_.to) {
-    out +=
-        *options_.to == ConverterField::Plain ? plain_shown : links_.Build(*options_.to, payload);
-    out += '\n';
-    return;
-  }
   for (const ConverterField form : kAllFields) {
-    out += FormName(form);
-    out += ": ";
-    out += form == ConverterField::Plain ? plain_shown : links_.Build(form, payload);
+    if (options_.to && *options_.to != form) continue;
+    if (!options_.to) out.append(FormName(form)).append(": ");
+    if (form == ConverterField::Plain) {
+      AppendOnOneLine(out, plain_shown);
+    } else {
+      out += links_.Build(form, payload);
+    }
     out += '\n';
   }
 }

@@ -158,6 +158,22 @@ TEST(Converter, StrictRejectsMalformedLinksWithAReason) {
     Check(c);
 }
 
+// One line per input, whatever the address holds.
+TEST(Converter, WritesLineBreaksInAnAddressAsUrlEscapes) {
+  const Case cases[] = {
+      {{}, "qqdl://aHR0cDovL2EKYg1j", "http://a%0Ab%0Dc\n"},
+      {{"--to", "all"},
+       "qqdl://aHR0cDovL2EKYg1j",
+       "plain: http://a%0Ab%0Dc\nthunder: thunder://QUFodHRwOi8vYQpiDWNaWg==\n"
+       "flashget: flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hCmINY1tGTEFTSEdFVF0=\nqqdl: "
+       "qqdl://aHR0cDovL2EKYg1j\nrayfile: fs2you://YQpiDWM=\n"},
+      {{"--strict"}, "qqdl://aHR0cDovL2EKYg1j", "\n", "line 7: address holds a line break\n"},
+      {{"--from", "plain"}, "a\nb", "a%0Ab\n"},
+  };
+  for (const Case& c : cases)
+    Check(c);
+}
+
 TEST(Converter, ExtractConvertsEveryLinkInFreeText) {
   const Case cases[] = {
       {{"--extract"},
