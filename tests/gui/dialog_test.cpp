@@ -298,6 +298,40 @@ TEST(CenteredIconOffset, RoundsHalfUpTowardZero) {
   }
 }
 
+// A few thousand random keystrokes, pastes and deletions over the five fields.
+TEST(ConverterDialog, SoakOfRandomEditsKeepsTheFieldsInStep) {
+  DialogDriver dialog;
+  std::mt19937 random(20261220);
+  const std::string typed = "abcXYZ019+/=&:. ";
+  int source = IDC_PLAIN;
+  std::string text;
+  for (int step = 0; step < 3000 && !::testing::Test::HasFailure(); ++step) {
+    const int action = static_cast<int>(random() % 10);
+    if (action == 0 || step == 0) {
+      // Another field, with a new text pasted over its old one.
+      source = kFields[random() % 5];
+      const std::string address =
+          "http://h" + std::to_string(random()) + ".cn/f?" + std::to_string(random() % 1000);
+      text = random() % 2 ? address : BuildLink(static_cast<ConverterField>(source), address);
+      // Focusing selects the old text; the paste replaces it and leaves the
+      // caret at the end.
+      dialog.Focus(source);
+      dialog.Paste(Widen(text));
+    } else if (action <= 2 && !text.empty()) {
+      dialog.Press(VK_BACK);
+      text.pop_back();
+    } else {
+      const char c = typed[random() % typed.size()];
+      dialog.Type(std::wstring(1, static_cast<wchar_t>(c)));
+      text += c;
+    }
+    ExpectInStep(dialog, source, text);
+  }
+}
+
+// The website tests come last: the programs they start (a browser stand-in,
+// the shell's helpers) can take the foreground for a while after they pass,
+// and keyboard input goes to the foreground window.
 // The shell hands web addresses to the browser that Wine is told of; the
 // tests point it at a script that records what it gets.
 TEST(ConverterDialog, WebsiteButtonOpensTheSiteAndLeavesTheDialogAsItWas) {
@@ -384,37 +418,6 @@ TEST(ConverterDialog, WebsiteButtonAsksTheShellForAMaximisedWindow) {
   EXPECT_EQ(address, kSiteAddress);
   EXPECT_EQ(show, std::to_string(SW_SHOWMAXIMIZED));
   EXPECT_FALSE(dialog.Ended());
-}
-
-// A few thousand random keystrokes, pastes and deletions over the five fields.
-TEST(ConverterDialog, SoakOfRandomEditsKeepsTheFieldsInStep) {
-  DialogDriver dialog;
-  std::mt19937 random(20261220);
-  const std::string typed = "abcXYZ019+/=&:. ";
-  int source = IDC_PLAIN;
-  std::string text;
-  for (int step = 0; step < 3000 && !::testing::Test::HasFailure(); ++step) {
-    const int action = static_cast<int>(random() % 10);
-    if (action == 0 || step == 0) {
-      // Another field, with a new text pasted over its old one.
-      source = kFields[random() % 5];
-      const std::string address =
-          "http://h" + std::to_string(random()) + ".cn/f?" + std::to_string(random() % 1000);
-      text = random() % 2 ? address : BuildLink(static_cast<ConverterField>(source), address);
-      // Focusing selects the old text; the paste replaces it and leaves the
-      // caret at the end.
-      dialog.Focus(source);
-      dialog.Paste(Widen(text));
-    } else if (action <= 2 && !text.empty()) {
-      dialog.Press(VK_BACK);
-      text.pop_back();
-    } else {
-      const char c = typed[random() % typed.size()];
-      dialog.Type(std::wstring(1, static_cast<wchar_t>(c)));
-      text += c;
-    }
-    ExpectInStep(dialog, source, text);
-  }
 }
 
 }  // namespace
