@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "conversion/base64.h"
 #include "conversion/link_schemes.h"
 
 namespace tarvik::cli {
@@ -20,8 +21,7 @@ bool IsBlank(char c) {
 }
 
 bool InAlphabet(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '/';
+  return Base64Value(static_cast<unsigned char>(c)) >= 0;
 }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -161,9 +161,7 @@ bool CheckLink(ConverterField form, std::string_view text, std::string& reason) 
   // zero in any text that an encoder wrote.
   const size_t pads = base64.size() - data;
   if (pads > 0) {
-    static constexpr std::string_view kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const size_t value = kAlphabet.find(base64[data - 1]);
+    const int value = Base64Value(static_cast<unsigned char>(base64[data - 1]));
     if ((value & (pads == 1 ? 0x03 : 0x0F)) != 0) {
       reason = "Base64 text has stray bits before its padding";
       return false;

@@ -66,16 +66,6 @@ inline void StoreBigEndian48(void* p, uint64_t word) {
   std::memcpy(p, &word, 6);
 }
 
-// The value of an alphabet character, or -1 for a stop character.
-inline int ValueOf(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 0x41;
-  if (c >= 'a' && c <= 'z') return c - 0x47;
-  if (c >= '0' && c <= '9') return c + 4;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 // The values of sixteen characters (four groups), one per byte, first
 // character in the lowest byte of the first word; the high bit of a byte is
 // set where its character is a stop character. Branch-free range comparisons,
@@ -171,7 +161,7 @@ int32_t Base64Decode(unsigned char* out, const char* text, uint32_t bound) {
   for (; groups > 0; --groups, in += 4) {
     int v[4];
     int count = 0;
-    while (count < 4 && (v[count] = ValueOf(in[count])) >= 0)
+    while (count < 4 && (v[count] = Base64Value(in[count])) >= 0)
       ++count;
     if (count >= 2) *out++ = static_cast<unsigned char>(v[0] << 2 | v[1] >> 4);
     if (count >= 3) *out++ = static_cast<unsigned char>(v[1] << 4 | v[2] >> 2);

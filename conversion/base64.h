@@ -28,4 +28,14 @@ int32_t Base64Encode(char* out, const unsigned char* data, uint32_t length);
 // Returns the number of decoded bytes (never negative); out[result] is zero.
 int32_t Base64Decode(unsigned char* out, const char* text, uint32_t bound);
 
+// The value (0 to 63) of an alphabet character, or -1 for a stop character.
+inline int Base64Value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 0x41;
+  if (c >= 'a' && c <= 'z') return c - 0x47;
+  if (c >= '0' && c <= '9') return c + 4;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
 }  // namespace tarvik
