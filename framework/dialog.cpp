@@ -78,12 +78,9 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
   if (dialog == nullptr) return FALSE;
   LRESULT result = 0;
   if (!dialog->Dispatch(message, wParam, lParam, &result)) return FALSE;
-  // A dialog procedure returns the result itself for these messages, and
-  // TRUE ("handled") for all others.
-  if (message == WM_QUERYDRAGICON || message == WM_CTLCOLORDLG || message == WM_CTLCOLOREDIT ||
-      message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN) {
-    return static_cast<INT_PTR>(result);
-  }
+  // A dialog procedure returns the result itself for a few messages (of those
+  // that maps can bind, WM_QUERYDRAGICON), and TRUE ("handled") for others.
+  if (message == WM_QUERYDRAGICON) return static_cast<INT_PTR>(result);
   ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
   return TRUE;
 }
