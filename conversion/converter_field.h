@@ -18,4 +18,8 @@ inline constexpr ConverterField kAllFields[] = {ConverterField::Plain, Converter
                                                 ConverterField::FlashGet, ConverterField::Qqdl,
                                                 ConverterField::RayFile};
 
+// The four link fields, which are also the four link schemes, in dialog order.
+inline constexpr ConverterField kLinkFields[] = {ConverterField::Thunder, ConverterField::FlashGet,
+                                                 ConverterField::Qqdl, ConverterField::RayFile};
+
 }  // namespace tarvik

@@ -64,6 +64,12 @@ const LinkScheme& SchemeOf(ConverterField field) {
   return kSchemes[static_cast<int>(field) - static_cast<int>(ConverterField::Thunder)];
 }
 
+std::string_view LinkTextOf(ConverterField field, std::string_view text) {
+  if (field != ConverterField::Plain && SchemeOf(field).ends_at_ampersand)
+    text = text.substr(0, text.find('&'));
+  return text;
+}
+
 std::string BuildLink(ConverterField field, std::string_view plain) {
   LinkBuilder builder;
   return builder.Build(field, plain);
@@ -94,7 +100,7 @@ void ParseLinkInto(ConverterField field, std::string_view text, std::string& pla
     return;
   }
   const LinkScheme& scheme = SchemeOf(field);
-  if (scheme.ends_at_ampersand) text = text.substr(0, text.find('&'));
+  text = LinkTextOf(field, text);
   text.remove_prefix(std::min(scheme.prefix.size(), text.size()));
   // Decoded behind the restored front, then the markers come off in place.
   plain.assign(scheme.restored_front);

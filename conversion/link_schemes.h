@@ -39,6 +39,10 @@ void AppendBase64Decoded(std::string& out, std::string_view text);
 // The row of a link field; `field` must not be Plain.
 const LinkScheme& SchemeOf(ConverterField field);
 
+// The part of a link field's text that is the link: for FlashGet the text up
+// to its first "&", else the whole text. For Plain the text itself.
+std::string_view LinkTextOf(ConverterField field, std::string_view text);
+
 // The link of `field`'s scheme for the plain address `plain`. For Plain the
 // address itself. An address shorter than the scheme's dropped bytes leaves
 // an empty remainder.

@@ -1,0 +1,77 @@
+#pragma once
+// Reading what users paste: one link or address, however it was wrapped or
+// mangled on the way, into the address it stands for, with every repair
+// reported. Portable: no terminal, no file system; charset conversion goes
+// through the caller's Charsets.
+//
+// Without `from`, a form is recognised by its prefix (any case, also
+// percent-encoded), cosmetic wrappers come off (blanks, a byte-order mark,
+// quotes and brackets, trailing punctuation, a trailing "/", HTML character
+// references), the Base64 text is repaired where it was mangled (a blank for
+// "+", percent escapes, the URL-safe alphabet, missing padding), and a
+// decoded address that is itself a link is read again, up to four links deep.
+// With `from`, the text is taken exactly as the dialog's field takes it.
+//
+// A repair, a text that could not be decoded whole, and an address that a
+// link could not carry each add a warning. With `strict`, cosmetic wrappers
+// are still accepted, but whatever needed a warning is an error instead.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/converter_field.h"
+#include "reading/charsets.h"
+
+namespace tarvik::reading {
+
+struct ReadOptions {
+  // The form every input is taken as; none: recognised by prefix.
+  std::optional<ConverterField> from;
+  Charset charset = Charset::Auto;
+  bool strict = false;
+};
+
+// One input, read. Reused from one input to the next: its storage stays.
+struct Reading {
+  // The outermost form of the input.
+  ConverterField form = ConverterField::Plain;
+  // The address's bytes, as the links carry them.
+  std::string bytes;
+  // The address as readable text: UTF-8 where the charset was known, else
+  // the bytes themselves.
+  std::string text;
+  // What `bytes` were read as (Raw when not converted).
+  Charset charset = Charset::Raw;
+  // One line each, in the order found ("Base64 text: a blank read as '+'").
+  std::vector<std::string> warnings;
+  // Under strict: why the input was rejected; empty when it was not.
+  std::string error;
+
+  bool ok() const { return error.empty(); }
+};
+
+class Reader {
+ public:
+  Reader(const ReadOptions& options, Charsets& charsets);
+
+  // Reads `input` into `reading`. `input` must not lie in `reading`.
+  void Read(std::string_view input, Reading& reading);
+
+  // Adds to `reading` the warning (or, under strict, the error) for writing it
+  // as a link of `field` that cannot carry it: a RayFile link always restores
+  // "http://", so it cannot carry any other address.
+  void CheckCarried(ConverterField field, Reading& reading) const;
+
+  const ReadOptions& options() const { return options_; }
+
+ private:
+  const ReadOptions& options_;
+  Charsets& charsets_;
+  std::string link_;
+  std::string inner_;
+  std::string converted_;
+};
+
+}  // namespace tarvik::reading
