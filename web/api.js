@@ -1,0 +1,95 @@
+// A thin, typed wrapper over the module's C functions (web/bindings.cpp):
+// texts in as UTF-8 with their length, results out as plain objects. It
+// converts nothing itself. Used by the page and, under Node, by the tests.
+(function (root) {
+  'use strict';
+
+  const FIELDS = ['plain', 'thunder', 'flashget', 'qqdl', 'rayfile'];
+  const CHARSETS = { auto: 0, gbk: 1, 'utf-8': 2 };
+  const CHARSET_READ = ['raw', 'gbk', 'utf-8'];
+
+  function TarvikApi(module) {
+    const encoder = new TextEncoder();
+
+    // Calls `fn(pointer, size)` with `text` in the module's memory.
+    function withText(text, fn) {
+      const bytes = encoder.encode(text);
+      const pointer = module._malloc(bytes.length + 1);
+      try {
+        module.HEAPU8.set(bytes, pointer);
+        return fn(pointer, bytes.length);
+      } finally {
+        module._free(pointer);
+      }
+    }
+
+    function charsetCode(charset) {
+      const code = CHARSETS[charset];
+      if (code === undefined) throw new RangeError('unknown charset: ' + charset);
+      return code;
+    }
+
+    function lines(pointer) {
+      const text = module.UTF8ToString(pointer);
+      return text === '' ? [] : text.split('\n');
+    }
+
+    // The five fields after an edit of field `source` (a name of FIELDS):
+    // texts (the source's is null: it keeps what it holds), the warnings of
+    // each field, the exact request, the form and charset the text was read as.
+    function change(source, text, charset) {
+      const index = FIELDS.indexOf(source);
+      if (index < 0) throw new RangeError('unknown field: ' + source);
+      withText(text, (pointer, size) => module._tarvik_change(index, pointer, size, charsetCode(charset)));
+      const texts = {};
+      const notes = {};
+      FIELDS.forEach((field, i) => {
+        texts[field] = i === index ? null : module.UTF8ToString(module._tarvik_change_text(i));
+        notes[field] = lines(module._tarvik_change_notes(i));
+      });
+      return {
+        texts,
+        notes,
+        request: module.UTF8ToString(module._tarvik_change_request()),
+        form: FIELDS[module._tarvik_change_form()],
+        charsetRead: CHARSET_READ[module._tarvik_change_charset()],
+        textIsValid: module._tarvik_change_text_is_valid() === 1,
+        ascii: module._tarvik_change_is_ascii() === 1,
+      };
+    }
+
+    // Every link in `text`: one row per distinct address, the counts, and
+    // the two downloads (exact requests one a line; aria2's input file).
+    function batch(text, charset) {
+      withText(text, (pointer, size) => module._tarvik_batch(pointer, size, charsetCode(charset)));
+      const packed = module.UTF8ToString(module._tarvik_batch_table(), module._tarvik_batch_table_size());
+      const rows = packed === '' ? [] : packed.slice(0, -1).split('\x1E').map(row => {
+        const cells = row.split('\x1F');
+        return {
+          line: Number(cells[0]),
+          failed: cells[1] === '1',
+          input: cells[2],
+          address: cells[3],
+          warnings: cells[4] === '' ? [] : cells[4].split('\x1D'),
+        };
+      });
+      return {
+        rows,
+        converted: module._tarvik_batch_converted(),
+        failed: module._tarvik_batch_failed(),
+        duplicates: module._tarvik_batch_duplicates(),
+        otherLines: module._tarvik_batch_other_lines(),
+        list: module.UTF8ToString(module._tarvik_batch_list()),
+        aria2: module.UTF8ToString(module._tarvik_batch_aria2()),
+      };
+    }
+
+    return { FIELDS, change, batch };
+  }
+
+  if (typeof module === 'object' && module.exports) {
+    module.exports = { TarvikApi };
+  } else {
+    root.TarvikApi = TarvikApi;
+  }
+})(this);

@@ -1,0 +1,381 @@
+// The page's conversions, exported to JavaScript as plain C functions that
+// web/api.js wraps. Every conversion the page shows is made here, by the
+// reading library and the core; JavaScript only moves text in and out.
+//
+// A call leaves its results in this module's memory, where the getters read
+// them until the next call of the same kind. Texts cross as UTF-8 with an
+// explicit length; results are NUL-terminated (an address ends at its first
+// zero byte, so none holds one).
+
+#include <emscripten.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/converter_field.h"
+#include "conversion/link_schemes.h"
+#include "reading/extract.h"
+#include "reading/reader.h"
+#include "reading/request.h"
+#include "web/browser_charsets.h"
+
+namespace tarvik::web {
+namespace {
+
+using reading::Charset;
+
+constexpr int kFieldCount = 5;
+
+// The page's charset switch: 0 auto, 1 GBK, 2 UTF-8.
+Charset CharsetOfSwitch(int code) {
+  switch (code) {
+    case 1:
+      return Charset::Gbk;
+    case 2:
+      return Charset::Utf8;
+    default:
+      return Charset::Auto;
+  }
+}
+
+// What the bytes were read as, for the page: 0 not converted, 1 GBK, 2 UTF-8.
+int SwitchOfCharset(Charset charset) {
+  switch (charset) {
+    case Charset::Gbk:
+      return 1;
+    case Charset::Utf8:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+int IndexOf(ConverterField field) {
+  for (int i = 0; i < kFieldCount; ++i) {
+    if (kAllFields[i] == field) return i;
+  }
+  return 0;
+}
+
+BrowserCharsets& SharedCharsets() {
+  static BrowserCharsets charsets;
+  return charsets;
+}
+
+void AppendLines(std::string& out, const std::vector<std::string>& lines, size_t from) {
+  for (size_t i = from; i < lines.size(); ++i) {
+    if (!out.empty()) out += '\n';
+    out += lines[i];
+  }
+}
+
+// Whether `text` begins with a URI scheme ("http:", "ftp:", "magnet:").
+bool LooksLikeAddress(std::string_view text) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (text.empty() || !letter(text[0])) return false;
+  for (size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ':') return true;
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return false;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+  };
+  while (!text.empty() && blank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && blank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+// One edit of one of the five fields.
+struct Change {
+  reading::ReadOptions options;
+  reading::Reader reader{options, SharedCharsets()};
+  reading::Reading reading;
+  LinkBuilder links;
+  std::string texts[kFieldCount];
+  std::string notes[kFieldCount];
+  std::string request;
+};
+
+Change& TheChange() {
+  static Change change;
+  return change;
+}
+
+void RunChange(int source, std::string_view input, int charset) {
+  Change& change = TheChange();
+  change.options.charset = CharsetOfSwitch(charset);
+  change.reader.Read(input, change.reading);
+  reading::Reading& reading = change.reading;
+  for (std::string& notes : change.notes)
+    notes.clear();
+  AppendLines(change.notes[source], reading.warnings, 0);
+  for (int i = 0; i < kFieldCount; ++i) {
+    std::string& text = change.texts[i];
+    const ConverterField field = kAllFields[i];
+    if (i == source) {
+      // The page keeps what the user typed there.
+      text.clear();
+    } else if (field == ConverterField::Plain) {
+      text = reading.text;
+    } else {
+      text = change.links.Build(field, reading.bytes);
+      const size_t known = reading.warnings.size();
+      change.reader.CheckCarried(field, reading);
+      AppendLines(change.notes[i], reading.warnings, known);
+    }
+  }
+  change.request.clear();
+  reading::AppendRequest(change.request, reading.bytes);
+}
+
+// The batch panel: every link found in a text, one row per distinct address.
+struct Batch {
+  reading::ReadOptions options;
+  reading::Reader reader{options, SharedCharsets()};
+  reading::Reading reading;
+  std::vector<reading::FoundLink> found;
+  std::string table;
+  std::string list;
+  std::string aria2;
+  int converted = 0;
+  int failed = 0;
+  int duplicates = 0;
+  int other_lines = 0;
+};
+
+Batch& TheBatch() {
+  static Batch batch;
+  return batch;
+}
+
+// Appends `text` as one cell of the packed table: the separators and NUL,
+// which no address or readable text needs, become U+FFFD.
+void AppendCell(std::string& table, std::string_view text) {
+  for (const char c : text) {
+    if (c == '\0' || c == '\x1D' || c == '\x1E' || c == '\x1F') {
+      table += "\xEF\xBF\xBD";
+    } else {
+      table += c;
+    }
+  }
+  table += '\x1F';
+}
+
+// One row: line, failed flag, input, readable address, warnings (joined by
+// 0x1D); cells end in 0x1F, rows in 0x1E.
+void AppendRow(Batch& batch, long long line, bool failed, std::string_view input,
+               std::string_view address, const std::vector<std::string>& warnings) {
+  std::string& table = batch.table;
+  table += std::to_string(line);
+  table += '\x1F';
+  table += failed ? '1' : '0';
+  table += '\x1F';
+  AppendCell(table, input);
+  AppendCell(table, address);
+  for (size_t i = 0; i < warnings.size(); ++i) {
+    if (i > 0) table += '\x1D';
+    for (const char c : warnings[i])
+      table += c == '\x1D' || c == '\x1E' || c == '\x1F' ? '?' : c;
+  }
+  table += "\x1F\x1E";
+}
+
+// Reads one input of the batch and adds its row, unless its address was seen.
+void AddInput(Batch& batch, reading::DistinctAddresses& seen, std::string_view input,
+              long long line) {
+  reading::Reading& reading = batch.reading;
+  batch.reader.Read(input, reading);
+  if (reading.bytes.empty()) {
+    reading.warnings.emplace_back("no address");
+    AppendRow(batch, line, true, input, reading.text, reading.warnings);
+    ++batch.failed;
+    return;
+  }
+  if (!seen.Insert(reading.bytes)) {
+    ++batch.duplicates;
+    return;
+  }
+  AppendRow(batch, line, false, input, reading.text, reading.warnings);
+  ++batch.converted;
+  reading::AppendRequest(batch.list, reading.bytes);
+  batch.list += '\n';
+  reading::AppendAria2Entry(
+      batch.aria2, reading.bytes,
+      reading::FileNameOf(reading.bytes, batch.options.charset, SharedCharsets()));
+}
+
+// A line in which no link starts: a whole address is an input; a single
+// word that is neither a link nor an address is a failed input (a link
+// damaged beyond recognition, more likely than prose); other text is counted.
+void AddLineWithoutLink(Batch& batch, reading::DistinctAddresses& seen, std::string_view line,
+                        long long number) {
+  const std::string_view text = Trimmed(line);
+  if (text.empty()) return;
+  if (LooksLikeAddress(text)) {
+    AddInput(batch, seen, text, number);
+  } else if (text.find_first_of(" \t") == text.npos) {
+    AppendRow(batch, number, true, text, "", {"not a link or address"});
+    ++batch.failed;
+  } else {
+    ++batch.other_lines;
+  }
+}
+
+void RunBatch(std::string_view text, int charset) {
+  Batch& batch = TheBatch();
+  batch.options.charset = CharsetOfSwitch(charset);
+  batch.table.clear();
+  batch.list.clear();
+  batch.aria2.clear();
+  batch.converted = batch.failed = batch.duplicates = batch.other_lines = 0;
+  reading::Extractor extractor;
+  reading::DistinctAddresses seen;
+  // A line is settled once the next one is fed: a link that starts at its
+  // end may only then come out.
+  std::string_view previous;
+  long long previous_number = 0;
+  bool previous_has_link = false;
+  bool previous_continues = false;
+  const auto settle_previous = [&] {
+    if (previous_number > 0 && !previous_has_link && !previous_continues)
+      AddLineWithoutLink(batch, seen, previous, previous_number);
+  };
+  const auto take = [&](long long current) {
+    bool settled = false;
+    bool current_has_link = false;
+    bool current_continues = false;
+    for (const reading::FoundLink& link : batch.found) {
+      if (link.line < current) {
+        if (link.line == previous_number) {
+          previous_has_link = true;
+          current_continues = current_continues || link.joined;
+        }
+      } else {
+        if (!settled) settle_previous();
+        settled = true;
+        current_has_link = true;
+      }
+      AddInput(batch, seen, link.text, link.line);
+    }
+    if (!settled) settle_previous();
+    previous_has_link = current_has_link;
+    previous_continues = current_continues;
+  };
+  long long number = 0;
+  for (size_t at = 0; at <= text.size(); ++number) {
+    size_t end = text.find('\n', at);
+    if (end == text.npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    at = end + 1;
+    batch.found.clear();
+    extractor.Feed(line, number + 1, batch.found);
+    take(number + 1);
+    previous = line;
+    previous_number = number + 1;
+  }
+  batch.found.clear();
+  extractor.Finish(batch.found);
+  take(number + 1);
+}
+
+std::string_view TextAt(const char* text, size_t size) {
+  return size == 0 ? std::string_view() : std::string_view(text, size);
+}
+
+}  // namespace
+}  // namespace tarvik::web
+
+using tarvik::web::TheBatch;
+using tarvik::web::TheChange;
+
+extern "C" {
+
+// Converts the text of field `source` (0 plain, 1 Thunder, 2 FlashGet,
+// 3 QQ Whirlwind, 4 RayFile) under charset switch `charset`.
+EMSCRIPTEN_KEEPALIVE void tarvik_change(int source, const char* text, size_t size, int charset) {
+  if (source < 0 || source >= tarvik::web::kFieldCount) source = 0;
+  tarvik::web::RunChange(source, tarvik::web::TextAt(text, size), charset);
+}
+
+// The new text of `field` (empty for the source, which is not written).
+EMSCRIPTEN_KEEPALIVE const char* tarvik_change_text(int field) {
+  return TheChange().texts[field % tarvik::web::kFieldCount].c_str();
+}
+
+// The warnings for `field`, one a line.
+EMSCRIPTEN_KEEPALIVE const char* tarvik_change_notes(int field) {
+  return TheChange().notes[field % tarvik::web::kFieldCount].c_str();
+}
+
+// The address as a downloader must request it.
+EMSCRIPTEN_KEEPALIVE const char* tarvik_change_request() {
+  return TheChange().request.c_str();
+}
+
+// The form the source text was read as (a field index).
+EMSCRIPTEN_KEEPALIVE int tarvik_change_form() {
+  return tarvik::web::IndexOf(TheChange().reading.form);
+}
+
+// What the address's bytes were read as: 0 not converted, 1 GBK, 2 UTF-8.
+EMSCRIPTEN_KEEPALIVE int tarvik_change_charset() {
+  return tarvik::web::SwitchOfCharset(TheChange().reading.charset);
+}
+
+// Whether the readable address is text (else the page shows U+FFFD for
+// bytes that are not).
+EMSCRIPTEN_KEEPALIVE int tarvik_change_text_is_valid() {
+  return tarvik::reading::IsValidUtf8(TheChange().reading.text) ? 1 : 0;
+}
+
+// Whether the address's bytes are all ASCII.
+EMSCRIPTEN_KEEPALIVE int tarvik_change_is_ascii() {
+  for (const char c : TheChange().reading.bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return 0;
+  }
+  return 1;
+}
+
+// Converts every link in `text`.
+EMSCRIPTEN_KEEPALIVE void tarvik_batch(const char* text, size_t size, int charset) {
+  tarvik::web::RunBatch(tarvik::web::TextAt(text, size), charset);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tarvik_batch_table() {
+  return TheBatch().table.c_str();
+}
+EMSCRIPTEN_KEEPALIVE size_t tarvik_batch_table_size() {
+  return TheBatch().table.size();
+}
+// The exact requests, one a line.
+EMSCRIPTEN_KEEPALIVE const char* tarvik_batch_list() {
+  return TheBatch().list.c_str();
+}
+// aria2's input file.
+EMSCRIPTEN_KEEPALIVE const char* tarvik_batch_aria2() {
+  return TheBatch().aria2.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int tarvik_batch_converted() {
+  return TheBatch().converted;
+}
+EMSCRIPTEN_KEEPALIVE int tarvik_batch_failed() {
+  return TheBatch().failed;
+}
+EMSCRIPTEN_KEEPALIVE int tarvik_batch_duplicates() {
+  return TheBatch().duplicates;
+}
+EMSCRIPTEN_KEEPALIVE int tarvik_batch_other_lines() {
+  return TheBatch().other_lines;
+}
+
+}  // extern "C"
