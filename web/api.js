@@ -10,6 +10,14 @@
 
   function TarvikApi(module) {
     const encoder = new TextEncoder();
+    // Bytes that are not UTF-8 show as U+FFFD.
+    const decoder = new TextDecoder('utf-8');
+
+    // The NUL-terminated UTF-8 text at `pointer`.
+    function string(pointer) {
+      const heap = module.HEAPU8;
+      return decoder.decode(heap.subarray(pointer, heap.indexOf(0, pointer)));
+    }
 
     // Calls `fn(pointer, size)` with `text` in the module's memory.
     function withText(text, fn) {
@@ -30,7 +38,7 @@
     }
 
     function lines(pointer) {
-      const text = module.UTF8ToString(pointer);
+      const text = string(pointer);
       return text === '' ? [] : text.split('\n');
     }
 
@@ -44,13 +52,13 @@
       const texts = {};
       const notes = {};
       FIELDS.forEach((field, i) => {
-        texts[field] = i === index ? null : module.UTF8ToString(module._tarvik_change_text(i));
+        texts[field] = i === index ? null : string(module._tarvik_change_text(i));
         notes[field] = lines(module._tarvik_change_notes(i));
       });
       return {
         texts,
         notes,
-        request: module.UTF8ToString(module._tarvik_change_request()),
+        request: string(module._tarvik_change_request()),
         form: FIELDS[module._tarvik_change_form()],
         charsetRead: CHARSET_READ[module._tarvik_change_charset()],
         textIsValid: module._tarvik_change_text_is_valid() === 1,
@@ -62,7 +70,7 @@
     // the two downloads (exact requests one a line; aria2's input file).
     function batch(text, charset) {
       withText(text, (pointer, size) => module._tarvik_batch(pointer, size, charsetCode(charset)));
-      const packed = module.UTF8ToString(module._tarvik_batch_table(), module._tarvik_batch_table_size());
+      const packed = string(module._tarvik_batch_table());
       const rows = packed === '' ? [] : packed.slice(0, -1).split('\x1E').map(row => {
         const cells = row.split('\x1F');
         return {
@@ -79,8 +87,8 @@
         failed: module._tarvik_batch_failed(),
         duplicates: module._tarvik_batch_duplicates(),
         otherLines: module._tarvik_batch_other_lines(),
-        list: module.UTF8ToString(module._tarvik_batch_list()),
-        aria2: module.UTF8ToString(module._tarvik_batch_aria2()),
+        list: string(module._tarvik_batch_list()),
+        aria2: string(module._tarvik_batch_aria2()),
       };
     }
 

@@ -9,12 +9,12 @@ using reading::Converted;
 
 // Decodes `size` GB18030 bytes at `bytes` into UTF-8 at `out` (room for
 // `capacity` bytes). Returns the UTF-8 length, -1 for bytes that are not
-// GB18030, -2 where the runtime has no GBK decoder.
+// GB18030, -2 where the runtime has no GB18030 decoder.
 // clang-format off
 EM_JS(int, DecodeGb18030, (const char* bytes, size_t size, char* out, size_t capacity), {
   if (!Module.tarvikGbkDecoder) {
     try {
-      Module.tarvikGbkDecoder = new TextDecoder('gbk', {fatal: true});
+      Module.tarvikGbkDecoder = new TextDecoder('gb18030', {fatal: true});
     } catch (e) {
       return -2;
     }
@@ -31,11 +31,11 @@ EM_JS(int, DecodeGb18030, (const char* bytes, size_t size, char* out, size_t cap
 // Fills `table` (65536 entries) with the inverse of the runtime's GBK
 // decoder: one entry per BMP code point that some one- or two-byte sequence
 // decodes to, the first such sequence in byte order. Returns 0 where the
-// runtime has no GBK decoder.
+// runtime has no GB18030 decoder.
 EM_JS(int, FillGbkTable, (uint16_t* table), {
   let decoder;
   try {
-    decoder = new TextDecoder('gbk');
+    decoder = new TextDecoder('gb18030');
   } catch (e) {
     return 0;
   }

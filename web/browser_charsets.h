@@ -1,9 +1,10 @@
 #pragma once
 // reading::Charsets over the browser's own decoder (Node's too, when it has
-// full ICU): GB18030 bytes are decoded by TextDecoder('gbk'), whose decoder
-// is the gb18030 one; UTF-8 text is encoded as GBK by the inverse of that
-// decoder over every one- and two-byte sequence, built the first time it is
-// needed. No conversion table is written here.
+// full ICU): GB18030 bytes are decoded by TextDecoder('gb18030'), the
+// decoder that browsers also use for the label 'gbk' (Node's ICU reads 'gbk'
+// as GBK alone, without the four-byte sequences); UTF-8 text is encoded as
+// GBK by the inverse of that decoder over every one- and two-byte sequence,
+// built the first time it is needed. No conversion table is written here.
 
 #include <cstdint>
 #include <string>

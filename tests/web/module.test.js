@@ -1,0 +1,218 @@
+// The WebAssembly module's functions, called through web/api.js under Node
+// (which needs full ICU for TextDecoder('gb18030')): conversions of the five
+// fields, charsets both ways, mangled inputs, the batch and its downloads.
+// TARVIK_MODULE: the built tarvik.js; TARVIK_API: web/api.js.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+
+const root = path.join(__dirname, '..', '..');
+const modulePath = process.env.TARVIK_MODULE || path.join(root, 'build', 'web', 'web', 'tarvik.js');
+const { TarvikApi } = require(process.env.TARVIK_API || path.join(root, 'web', 'api.js'));
+const api = TarvikApi(require(modulePath)());
+
+const b64 = bytes => Buffer.from(bytes).toString('base64');
+const ascii = text => Buffer.from(text, 'latin1');
+const concat = (...parts) => Buffer.concat(parts.map(p => (typeof p === 'string' ? ascii(p) : Buffer.from(p))));
+// The four links of an address given as bytes, built here from RFC 4648 Base64.
+function linksOf(bytes) {
+  return {
+    thunder: 'thunder://' + b64(concat('AA', bytes, 'ZZ')),
+    flashget: 'flashget://' + b64(concat('[FLASHGET]', bytes, '[FLASHGET]')),
+    qqdl: 'qqdl://' + b64(bytes),
+    rayfile: 'fs2you://' + b64(Buffer.from(bytes).subarray(7)),
+  };
+}
+
+const GBK_NAME = '测试.zip';
+const GBK_BYTES = [0xb2, 0xe2, 0xca, 0xd4, ...ascii('.zip')];
+const UTF8_BYTES = [...Buffer.from(GBK_NAME, 'utf8')];
+const address = name => 'http://a.b/' + name;
+const addressBytes = bytes => concat('http://a.b/', bytes);
+
+test('worked examples, from each field', () => {
+  const links = {
+    thunder: 'thunder://QUFodHRwOi8vYS5iL2NaWg==',
+    flashget: 'flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=',
+    qqdl: 'qqdl://aHR0cDovL2EuYi9j',
+    rayfile: 'fs2you://YS5iL2M=',
+  };
+  const fields = { plain: 'http://a.b/c', ...links };
+  for (const source of api.FIELDS) {
+    const result = api.change(source, fields[source], 'auto');
+    for (const field of api.FIELDS) {
+      assert.equal(result.texts[field], field === source ? null : fields[field], `${source} -> ${field}`);
+      assert.deepEqual(result.notes[field], [], `${source}: notes of ${field}`);
+    }
+    assert.equal(result.form, source);
+    assert.equal(result.request, 'http://a.b/c');
+  }
+});
+
+test('a GBK and a UTF-8 name, encoded under each charset', () => {
+  const cases = [
+    // charset, bytes the links carry
+    ['auto', UTF8_BYTES],
+    ['utf-8', UTF8_BYTES],
+    ['gbk', GBK_BYTES],
+  ];
+  for (const [charset, bytes] of cases) {
+    const result = api.change('plain', address(GBK_NAME), charset);
+    const expected = linksOf(addressBytes(bytes));
+    for (const field of Object.keys(expected)) assert.equal(result.texts[field], expected[field], `${charset} ${field}`);
+    assert.equal(result.charsetRead, charset === 'gbk' ? 'gbk' : 'utf-8', charset);
+  }
+});
+
+test('a GBK and a UTF-8 name, decoded under each charset', () => {
+  const cases = [
+    // bytes in the link, charset, address shown, read as, warned
+    [GBK_BYTES, 'auto', address(GBK_NAME), 'gbk', false],
+    [GBK_BYTES, 'gbk', address(GBK_NAME), 'gbk', false],
+    [GBK_BYTES, 'utf-8', null, 'raw', true],
+    [UTF8_BYTES, 'auto', address(GBK_NAME), 'utf-8', false],
+    [UTF8_BYTES, 'utf-8', address(GBK_NAME), 'utf-8', false],
+    // The UTF-8 bytes of 测试 are also valid GBK: read as GBK when told so.
+    [UTF8_BYTES, 'gbk', address('娴嬭瘯.zip'), 'gbk', false],
+  ];
+  for (const [bytes, charset, shown, readAs, warned] of cases) {
+    const links = linksOf(addressBytes(bytes));
+    const result = api.change('thunder', links.thunder, charset);
+    const label = `${Buffer.from(bytes).toString('hex')} under ${charset}`;
+    if (shown !== null) assert.equal(result.texts.plain, shown, label);
+    assert.equal(result.textIsValid, shown !== null, label);
+    assert.equal(result.charsetRead, readAs, label);
+    assert.equal(result.notes.thunder.length > 0, warned, label + ': ' + result.notes.thunder);
+    // The other links carry the very bytes the source did, whatever the reading.
+    assert.equal(result.texts.qqdl, links.qqdl, label);
+    assert.equal(result.request, 'http://a.b/' + [...Buffer.from(bytes)].map(b => (b < 0x80 ? String.fromCharCode(b) : '%' + b.toString(16).toUpperCase())).join(''), label);
+  }
+});
+
+test('GBK that is also valid UTF-8 reads as GBK in auto', () => {
+  // 影片 in GBK (D3B0 C6AC) is valid UTF-8 too (ӰƬ).
+  const result = api.change('qqdl', 'qqdl://' + b64(addressBytes([0xd3, 0xb0, 0xc6, 0xac, ...ascii('.rmvb')])), 'auto');
+  assert.equal(result.texts.plain, address('影片.rmvb'));
+  assert.equal(result.charsetRead, 'gbk');
+});
+
+test('GB18030 four-byte sequences decode', () => {
+  // U+20000 is 95 32 82 36 in GB18030; GBK has no form of it.
+  const result = api.change('qqdl', 'qqdl://' + b64(addressBytes([0x95, 0x32, 0x82, 0x36])), 'gbk');
+  assert.equal(result.texts.plain, address('\u{20000}'));
+  const back = api.change('plain', address('\u{20000}'), 'gbk');
+  assert.ok(back.notes.plain.length > 0, 'a name with no GBK form is flagged');
+});
+
+test('GBK encoder is the inverse of the runtime decoder over every two-byte sequence', () => {
+  const decoder = new TextDecoder('gb18030');
+  const expected = new Map();
+  for (let lead = 0x81; lead <= 0xfe; ++lead) {
+    for (let trail = 0x40; trail <= 0xfe; ++trail) {
+      if (trail === 0x7f) continue;
+      const text = decoder.decode(Uint8Array.of(lead, trail));
+      if (text.length === 1 && text !== '\uFFFD' && !expected.has(text)) expected.set(text, [lead, trail]);
+    }
+  }
+  assert.ok(expected.size > 21000, `${expected.size} characters`);
+  const characters = [...expected.keys()].filter(c => c !== '€');
+  const result = api.change('plain', 'http://x/' + characters.join(''), 'gbk');
+  assert.deepEqual(result.notes.plain, []);
+  const carried = Buffer.from(result.texts.qqdl.slice('qqdl://'.length), 'base64');
+  assert.deepEqual(carried, concat('http://x/', characters.flatMap(c => expected.get(c))));
+  // The euro sign is the single byte 0x80 where the decoder reads that byte
+  // so (browsers do, as GBK writes it), else its two-byte form.
+  const euro = decoder.decode(Uint8Array.of(0x80)) === '€' ? [0x80] : [0xa2, 0xe3];
+  assert.equal(api.change('plain', 'http://x/€', 'gbk').texts.qqdl, 'qqdl://' + b64(concat('http://x/', euro)));
+});
+
+test('mangled links read with a warning', () => {
+  const link = 'thunder://QUFodHRwOi8vYS5iL2M/K35aWg=='; // http://a.b/c?+~ : has "+" and "/"
+  const cases = [
+    // input, warned
+    [link, false],
+    ['  ' + link + '  ', false],
+    ['"' + link + '"', false],
+    ['“' + link + '”', false],
+    ['(' + link + ')', false],
+    [link + '。', false],
+    [link + '/', false],
+    ['\uFEFF' + link, false],
+    ['THUNDER://QUFodHRwOi8vYS5iL2M/K35aWg==', false],
+    [link.replace('+', ' '), true],
+    [link.replace('+', '%2B').replace(/=/g, '%3D'), true],
+    [link.replace('+', '-').replace('/K', '_K'), true],
+    [link.replace(/=+$/, ''), true],
+    [encodeURIComponent(link), true],
+  ];
+  for (const [input, warned] of cases) {
+    const result = api.change('plain', input, 'auto');
+    assert.equal(result.texts.qqdl, 'qqdl://aHR0cDovL2EuYi9jPyt+', JSON.stringify(input));
+    assert.equal(result.form, 'thunder', JSON.stringify(input));
+    assert.equal(result.notes.plain.length > 0, warned, JSON.stringify(input) + ': ' + result.notes.plain);
+  }
+});
+
+test('a link nested in links unwraps', () => {
+  const inner = linksOf(ascii('http://a.b/c'));
+  const outer = 'qqdl://' + b64(ascii(inner.thunder));
+  assert.equal(api.change('flashget', outer, 'auto').texts.plain, 'http://a.b/c');
+});
+
+test('RayFile cannot carry an address that is not http://', () => {
+  for (const [plain, warned] of [['http://a.b/c', false], ['https://a.b/c', true], ['ftp://a.b/c', true]]) {
+    const result = api.change('plain', plain, 'auto');
+    assert.equal(result.notes.rayfile.length > 0, warned, plain);
+    for (const field of ['thunder', 'flashget', 'qqdl']) assert.deepEqual(result.notes[field], [], plain);
+  }
+});
+
+test('the source field is never written', () => {
+  for (const source of api.FIELDS) {
+    assert.equal(api.change(source, 'x', 'auto').texts[source], null);
+  }
+});
+
+test('batch: one row per distinct address, failures, counts and downloads', () => {
+  const gbk = linksOf(addressBytes(GBK_BYTES));
+  const text = [
+    'thunder://QUFodHRwOi8vYS5iL2NaWg==',
+    '<a href="qqdl://aHR0cDovL2EuYi9j">qqdl://aHR0cDovL2EuYi9j</a>',
+    gbk.flashget,
+    'http://x.y/z',
+    'notalink',
+    'Some words of a post, with no link.',
+    gbk.thunder,
+  ].join('\r\n');
+  const result = api.batch(text, 'auto');
+  assert.deepEqual(result.rows.map(r => [r.line, r.failed, r.address]), [
+    [1, false, 'http://a.b/c'],
+    [3, false, address(GBK_NAME)],
+    [4, false, 'http://x.y/z'],
+    [5, true, ''],
+  ]);
+  assert.ok(result.rows[3].warnings.length > 0);
+  assert.equal(result.converted, 3);
+  assert.equal(result.failed, 1);
+  assert.equal(result.duplicates, 3);
+  assert.equal(result.otherLines, 1);
+  assert.equal(result.list, 'http://a.b/c\nhttp://a.b/%B2%E2%CA%D4.zip\nhttp://x.y/z\n');
+  assert.equal(result.aria2, 'http://a.b/c\n  out=c\nhttp://a.b/%B2%E2%CA%D4.zip\n  out=测试.zip\nhttp://x.y/z\n  out=z\n');
+});
+
+test('batch: a link wrapped across two lines is one input', () => {
+  const link = linksOf(ascii('http://a.b/a-long-name.zip')).thunder;
+  const result = api.batch('see ' + link.slice(0, 30) + '\n' + link.slice(30) + ' here', 'auto');
+  assert.deepEqual(result.rows.map(r => r.address), ['http://a.b/a-long-name.zip']);
+  assert.equal(result.failed, 0);
+});
+
+test('batch: 10,000 links', () => {
+  const lines = [];
+  for (let i = 0; i < 10000; ++i) lines.push(linksOf(ascii(`http://a.b/${i}.zip`)).thunder);
+  const result = api.batch(lines.join('\n'), 'auto');
+  assert.equal(result.converted, 10000);
+  assert.equal(result.rows[9999].address, 'http://a.b/9999.zip');
+});
