@@ -129,7 +129,9 @@ test('GBK encoder is the inverse of the runtime decoder over every two-byte sequ
 });
 
 test('mangled links read with a warning', () => {
-  const link = 'thunder://QUFodHRwOi8vYS5iL2M/K35aWg=='; // http://a.b/c?+~ : has "+" and "/"
+  // http://a.b/????~, whose Base64 text has "+", "/" and "=".
+  const link = 'thunder://QUFodHRwOi8vYS5iLz8/Pz9+Wlo=';
+  const urlSafe = 'thunder://' + link.slice(10).replace(/\+/g, '-').replace(/\//g, '_');
   const cases = [
     // input, warned
     [link, false],
@@ -140,16 +142,16 @@ test('mangled links read with a warning', () => {
     [link + '。', false],
     [link + '/', false],
     ['\uFEFF' + link, false],
-    ['THUNDER://QUFodHRwOi8vYS5iL2M/K35aWg==', false],
+    [link.replace('thunder', 'THUNDER'), false],
     [link.replace('+', ' '), true],
-    [link.replace('+', '%2B').replace(/=/g, '%3D'), true],
-    [link.replace('+', '-').replace('/K', '_K'), true],
+    [link.replace('+', '%2B').replace('=', '%3D'), true],
+    [urlSafe, true],
     [link.replace(/=+$/, ''), true],
     [encodeURIComponent(link), true],
   ];
   for (const [input, warned] of cases) {
     const result = api.change('plain', input, 'auto');
-    assert.equal(result.texts.qqdl, 'qqdl://aHR0cDovL2EuYi9jPyt+', JSON.stringify(input));
+    assert.equal(result.texts.qqdl, 'qqdl://aHR0cDovL2EuYi8/Pz8/fg==', JSON.stringify(input));
     assert.equal(result.form, 'thunder', JSON.stringify(input));
     assert.equal(result.notes.plain.length > 0, warned, JSON.stringify(input) + ': ' + result.notes.plain);
   }
