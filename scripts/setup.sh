@@ -13,6 +13,7 @@ packages=(
   mingw-w64 g++-mingw-w64-i686-posix
   wine wine32:i386 xvfb xdotool imagemagick x11-utils python3 python3-pefile
   fonts-wqy-microhei fonts-wine locales
+  emscripten nodejs chromium chromium-driver python3-selenium
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -2,7 +2,8 @@
 # Sets everything up and runs every test: the format check, the native tests,
 # the same under AddressSanitizer and UndefinedBehaviorSanitizer, each fuzzer
 # for a bounded time, and the Windows build's tests under Wine: the core's,
-# the dialog in a real window, the program run end to end, and its file.
+# the dialog in a real window, the program run end to end, and its file;
+# then the page: its module under Node, the page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,3 +24,7 @@ cmake --preset windows
 cmake --build --preset windows
 # The dialog tests need a display: a virtual one where there is none.
 scripts/with-xvfb.sh ctest --preset windows
+
+cmake --preset web
+cmake --build --preset web
+ctest --preset web
