@@ -141,14 +141,20 @@
     const rows = document.createDocumentFragment();
     for (const row of batch.rows) {
       const tr = document.createElement('tr');
+      tr.setAttribute('role', 'row');
       if (row.failed) tr.className = 'failed';
-      const input = tr.insertCell();
+      const cell = () => {
+        const td = tr.insertCell();
+        td.setAttribute('role', 'cell');
+        return td;
+      };
+      const input = cell();
       const line = document.createElement('span');
       line.className = 'line';
       line.textContent = t('line', row.line);
       input.append(line, row.input);
-      tr.insertCell().textContent = row.address;
-      const status = tr.insertCell();
+      cell().textContent = row.address;
+      const status = cell();
       status.append(t(row.failed ? 'failedRow' : 'ok'));
       for (const warning of row.warnings) {
         const span = document.createElement('span');
