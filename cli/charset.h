@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "reading/charsets.h"
+
 namespace tarvik::cli {
 
-enum class Encoding { Utf8, Gbk };
+enum class Encoding { Utf8, Gbk, Gb18030 };
 
 // Converts from one encoding to another; one object per direction, reused
 // for every text.
@@ -29,8 +31,16 @@ class CharsetConverter {
   std::unique_ptr<State> state_;
 };
 
-// Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
+// The reading layer's charsets over the platform's converter. Each direction
+// is opened on first use: opening costs more than a whole short run.
+class SystemCharsets : public reading::Charsets {
+ public:
+  reading::Converted Gb18030ToUtf8(std::string_view in, std::string& out) override;
+  reading::Converted Utf8ToGbk(std::string_view in, std::string& out) override;
+
+ private:
+  std::unique_ptr<CharsetConverter> gb18030_to_utf8_;
+  std::unique_ptr<CharsetConverter> utf8_to_gbk_;
+};
 
 }  // namespace tarvik::cli

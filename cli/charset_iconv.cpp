@@ -11,7 +11,15 @@ struct CharsetConverter::State {
 
 namespace {
 const char* IconvName(Encoding encoding) {
-  return encoding == Encoding::Gbk ? "GBK" : "UTF-8";
+  switch (encoding) {
+    case Encoding::Gbk:
+      return "GBK";
+    case Encoding::Gb18030:
+      return "GB18030";
+    case Encoding::Utf8:
+      break;
+  }
+  return "UTF-8";
 }
 }  // namespace
 

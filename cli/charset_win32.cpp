@@ -11,7 +11,17 @@ struct CharsetConverter::State {
 
 namespace {
 UINT CodePage(Encoding encoding) {
-  return encoding == Encoding::Gbk ? 936 : CP_UTF8;
+  switch (encoding) {
+    case Encoding::Gbk:
+      return 936;
+    case Encoding::Gb18030:
+      // GB18030 where the system has it (Wine lacks it); else GBK, its
+      // two-byte part.
+      return IsValidCodePage(54936) ? 54936 : 936;
+    case Encoding::Utf8:
+      break;
+  }
+  return CP_UTF8;
 }
 }  // namespace
 

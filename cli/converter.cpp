@@ -1,339 +1,140 @@
 #include "cli/converter.h"
 
-#include <algorithm>
-#include <cstdint>
+#include <cstdio>
 
-#include "conversion/base64.h"
-#include "conversion/link_schemes.h"
+#include "reading/request.h"
 
 namespace tarvik::cli {
 namespace {
 
-// A decoded address that is itself a link is unwrapped again, this many
-// times at most.
-constexpr int kMaxUnwrap = 4;
-
-constexpr ConverterField kLinkForms[] = {ConverterField::Thunder, ConverterField::FlashGet,
-                                         ConverterField::Qqdl, ConverterField::RayFile};
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-bool InAlphabet(char c) {
-  return Base64Value(static_cast<unsigned char>(c)) >= 0;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    // ASCII only: a locale's case rules have no part in a scheme name.
-    const char c =
-        text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + ('a' - 'A')) : text[i];
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-std::string_view LinkText(ConverterField form, std::string_view text) {
-  if (SchemeOf(form).ends_at_ampersand) text = text.substr(0, text.find('&'));
-  return text;
-}
-
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | code >> 6);
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | code >> 18);
-    out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // An address is written on one line: a line break in it (a decoded payload
 // can hold one, and so can an argument) is written as its URL escape.
 void AppendOnOneLine(std::string& out, std::string_view address) {
-  for (size_t at = 0;;) {
-    const size_t line_break = address.find_first_of("\r\n", at);
-    out.append(address.substr(at, line_break - at));
-    if (line_break == address.npos) return;
-    out += address[line_break] == '\n' ? "%0A" : "%0D";
-    at = line_break + 1;
+  if (address.find('\n') == address.npos && address.find('\r') == address.npos) {
+    out.append(address);
+    return;
   }
+  for (const char c : address) {
+    if (c == '\n' || c == '\r') {
+      out += c == '\n' ? "%0A" : "%0D";
+    } else {
+      out += c;
+    }
+  }
+}
+
+// A text that names a file the user may have meant to read.
+bool NamesAFile(std::string_view text) {
+  if (text.empty() || text.size() > 4096 || text.find('\0') != text.npos) return false;
+  std::FILE* file = std::fopen(std::string(text).c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+constexpr std::string_view kNotAnAddress = "not a link or address";
+
+// An input as a message quotes it: on one line, and long ones cut short.
+void AppendQuoted(std::string& out, std::string_view input) {
+  constexpr size_t kShown = 80;
+  AppendOnOneLine(out, input.substr(0, kShown));
+  if (input.size() > kShown) out += "...";
 }
 
 }  // namespace
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back()))
-    text.remove_suffix(1);
-  return text;
+Converter::Converter(const Options& options, reading::Charsets& charsets)
+    : options_(options),
+      charsets_(charsets),
+      read_options_{options.from, options.charset, options.strict},
+      reader_(read_options_, charsets),
+      extractor_(options.from) {}
+
+uint64_t Converter::Convert(std::string_view input, long long number, Output& out,
+                            Output& messages) {
+  if (!options_.extract) return ConvertOne(input, number, out, messages);
+  found_.clear();
+  extractor_.Feed(input, number, found_);
+  return ConvertFound(out, messages);
 }
 
-ConverterField FormOf(std::string_view text) {
-  for (const ConverterField form : kLinkForms) {
-    if (StartsWithIgnoringCase(text, SchemeOf(form).prefix)) return form;
-  }
-  return ConverterField::Plain;
+uint64_t Converter::Finish(Output& out, Output& messages) {
+  if (!options_.extract) return 0;
+  found_.clear();
+  extractor_.Finish(found_);
+  return ConvertFound(out, messages);
 }
 
-std::string UnescapeHtml(std::string_view text) {
-  static constexpr std::pair<std::string_view, char> kNamed[] = {
-      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}, {"nbsp;", ' '}};
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '&') {
-      out += text[i];
-      continue;
-    }
-    const std::string_view rest = text.substr(i + 1);
-    bool replaced = false;
-    for (const auto& [name, c] : kNamed) {
-      if (rest.substr(0, name.size()) == name) {
-        out += c;
-        i += name.size();
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced && !rest.empty() && rest[0] == '#') {
-      const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
-      size_t at = hex ? 2 : 1;
-      uint32_t code = 0;
-      size_t digits = 0;
-      while (at < rest.size() && digits < 8) {
-        const char c = rest[at];
-        int value = -1;
-        if (c >= '0' && c <= '9') value = c - '0';
-        if (hex && c >= 'a' && c <= 'f') value = c - 'a' + 10;
-        if (hex && c >= 'A' && c <= 'F') value = c - 'A' + 10;
-        if (value < 0) break;
-        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(value);
-        ++at;
-        ++digits;
-      }
-      if (digits > 0 && at < rest.size() && rest[at] == ';' && code > 0 && code <= 0x10FFFF &&
-          (code < 0xD800 || code > 0xDFFF)) {
-        AppendUtf8(out, code);
-        i += at + 1;
-        replaced = true;
-      }
-    }
-    if (!replaced) out += '&';
-  }
-  return out;
-}
-
-bool CheckLink(ConverterField form, std::string_view text, std::string& reason) {
-  const LinkScheme& scheme = SchemeOf(form);
-  text = LinkText(form, text);
-  if (!StartsWithIgnoringCase(text, scheme.prefix)) {
-    reason =
-        "not a " + std::string(FormName(form)) + " link (no " + std::string(scheme.prefix) + ")";
-    return false;
-  }
-  const std::string_view base64 = text.substr(scheme.prefix.size());
-  size_t data = base64.size();
-  while (data > 0 && base64.size() - data < 2 && base64[data - 1] == '=')
-    --data;
-  for (size_t i = 0; i < data; ++i) {
-    if (!InAlphabet(base64[i])) {
-      reason = "Base64 text has a stray character at position " + std::to_string(i + 1);
-      return false;
-    }
-  }
-  if (base64.size() % 4 != 0) {
-    reason = "Base64 text is cut short";
-    return false;
-  }
-  // The bits that the pad characters leave over in the last character are
-  // zero in any text that an encoder wrote.
-  const size_t pads = base64.size() - data;
-  if (pads > 0) {
-    const int value = Base64Value(static_cast<unsigned char>(base64[data - 1]));
-    if ((value & (pads == 1 ? 0x03 : 0x0F)) != 0) {
-      reason = "Base64 text has stray bits before its padding";
-      return false;
-    }
-  }
-  std::string payload;
-  AppendBase64Decoded(payload, base64);
-  const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
-  const std::string_view decoded = payload;
-  if (decoded.size() < markers ||
-      decoded.substr(0, scheme.front_marker.size()) != scheme.front_marker ||
-      decoded.substr(decoded.size() - scheme.back_marker.size()) != scheme.back_marker) {
-    reason = "markers " + std::string(scheme.front_marker) + " ... " +
-             std::string(scheme.back_marker) + " missing";
-    return false;
-  }
-  if (decoded.size() == markers) {
-    reason = "empty address";
-    return false;
-  }
-  if (decoded.find('\0') != decoded.npos) {
-    reason = "address holds a zero byte";
-    return false;
-  }
-  return true;
-}
-
-Converter::Converter(const Options& options) : options_(options) {}
-
-Converter::~Converter() = default;
-
-int Converter::Convert(std::string_view input, long long number, std::string& out,
-                       std::string& errors) {
-  int failures = 0;
-  const auto one = [&](std::string_view text) {
-    std::string reason;
-    if (!ConvertOne(text, out, reason)) {
-      out += '\n';
-      errors += "line " + std::to_string(number) + ": " + reason + "\n";
-      ++failures;
-    }
-  };
-  if (!options_.extract) {
-    one(input);
-    return failures;
-  }
-  const std::string text = UnescapeHtml(input);
-  for (size_t at = 0; at < text.size();) {
-    // The earliest link of any scheme from here on.
-    size_t start = text.npos;
-    ConverterField form = ConverterField::Plain;
-    for (size_t i = at; i < text.size() && start == text.npos; ++i) {
-      const ConverterField found = FormOf(std::string_view(text).substr(i));
-      if (found != ConverterField::Plain && (!options_.from || *options_.from == found)) {
-        start = i;
-        form = found;
-      }
-    }
-    if (start == text.npos) break;
-    size_t end = start + SchemeOf(form).prefix.size();
-    while (end < text.size() && InAlphabet(text[end]))
-      ++end;
-    for (int pad = 0; pad < 2 && end < text.size() && text[end] == '='; ++pad)
-      ++end;
-    one(std::string_view(text).substr(start, end - start));
-    at = end;
-  }
+uint64_t Converter::ConvertFound(Output& out, Output& messages) {
+  uint64_t failures = 0;
+  for (const reading::FoundLink& link : found_)
+    failures += ConvertOne(link.text, link.line, out, messages);
   return failures;
 }
 
-bool Converter::Decode(ConverterField form, std::string_view text, std::string& plain,
-                       std::string& reason) {
-  if (options_.strict && !CheckLink(form, text, reason)) return false;
-  ParseLinkInto(form, text, plain);
-  return true;
-}
-
-bool Converter::ConvertOne(std::string_view input, std::string& out, std::string& reason) {
-  std::string& plain = plain_;
-  std::string_view text = input;
-  ConverterField form;
-  if (options_.from) {
-    // Exactly as the dialog's field takes it.
-    form = *options_.from;
-  } else {
-    text = Trim(input);
-    form = FormOf(text);
-  }
-  if (form == ConverterField::Plain) {
-    if (!BytesForLinks(text, plain, reason)) return false;
-    if (options_.strict && plain.empty()) {
-      reason = "empty address";
-      return false;
-    }
-    Write(text, plain, out);
-    return true;
-  }
-  if (!Decode(form, text, plain, reason)) return false;
-  for (int level = 1; !options_.from && level < kMaxUnwrap; ++level) {
-    form = FormOf(plain);
-    if (form == ConverterField::Plain) break;
-    if (!Decode(form, plain, inner_, reason)) return false;
-    plain.swap(inner_);
-  }
-  if (options_.strict && plain.find_first_of("\r\n") != std::string::npos) {
-    reason = "address holds a line break";
-    return false;
-  }
-  std::string_view shown = plain;
-  if (!PlainForOutput(shown, reason)) return false;
-  Write(shown, plain, out);
-  return true;
-}
-
-// Decoded bytes as they are shown: in UTF-8 unless raw.
-bool Converter::PlainForOutput(std::string_view& address, std::string& reason) {
-  switch (options_.charset) {
-    case Charset::Raw:
-      return true;
-    case Charset::Utf8:
-      if (IsValidUtf8(address)) return true;
-      reason = "address is not valid UTF-8";
-      return !options_.strict;
-    case Charset::Auto:
-      // Many UTF-8 texts are valid GBK too, so UTF-8 is tried first.
-      if (IsValidUtf8(address)) return true;
-      [[fallthrough]];
-    case Charset::Gbk:
-      // Opened on first use: opening costs more than a whole short run.
-      if (!gbk_to_utf8_)
-        gbk_to_utf8_ = std::make_unique<CharsetConverter>(Encoding::Gbk, Encoding::Utf8);
-      if (gbk_to_utf8_->Convert(address, shown_)) {
-        address = shown_;
-        return true;
-      }
-      reason = "address is not valid GBK";
-      return !options_.strict;
-  }
-  return true;
-}
-
-// The bytes of a plain address typed as text, as they go into links.
-bool Converter::BytesForLinks(std::string_view plain_input, std::string& bytes,
-                              std::string& reason) {
-  bytes.assign(plain_input);
-  if (options_.charset == Charset::Gbk) {
-    if (!utf8_to_gbk_)
-      utf8_to_gbk_ = std::make_unique<CharsetConverter>(Encoding::Utf8, Encoding::Gbk);
-    if (utf8_to_gbk_->Convert(plain_input, scratch_)) {
-      bytes.swap(scratch_);
-      return true;
-    }
-    reason = "address has no GBK form";
-    return !options_.strict;
-  }
-  if (options_.charset == Charset::Utf8 && options_.strict && !IsValidUtf8(bytes)) {
-    reason = "address is not valid UTF-8";
-    return false;
-  }
-  return true;
-}
-
-void Converter::Write(std::string_view plain_shown, const std::string& payload, std::string& out) {
-  for (const ConverterField form : kAllFields) {
-    if (options_.to && *options_.to != form) continue;
-    if (!options_.to) out.append(FormName(form)).append(": ");
-    if (form == ConverterField::Plain) {
-      AppendOnOneLine(out, plain_shown);
+uint64_t Converter::ConvertOne(std::string_view input, long long number, Output& out,
+                               Output& messages) {
+  reader_.Read(input, reading_);
+  if (reading_.ok() && options_.extract && !distinct_.Insert(reading_.bytes)) return 0;
+  if (options_.to == OutputForm::RayFile || options_.to == OutputForm::All)
+    reader_.CheckCarried(ConverterField::RayFile, reading_);
+  const std::string prefix = "line " + std::to_string(number) + ": ";
+  for (const std::string& warning : reading_.warnings) {
+    line_.assign(prefix).append("warning: ");
+    if (warning == kNotAnAddress) {
+      AppendQuoted(line_, input);
+      line_.append(": ").append(warning);
+      if (NamesAFile(input)) line_.append("; to read a file, use -i ").append(input);
     } else {
-      out += links_.Build(form, payload);
+      line_.append(warning);
     }
-    out += '\n';
+    line_ += '\n';
+    messages.Append(line_);
+  }
+  if (!reading_.ok()) {
+    line_.assign(prefix).append(reading_.error).append("\n");
+    messages.Append(line_);
+    out.Append("\n");
+    return 1;
+  }
+  Write(out);
+  return 0;
+}
+
+void Converter::Write(Output& out) {
+  const auto write_form = [&](ConverterField field) {
+    line_.clear();
+    if (options_.to == OutputForm::All) line_.append(FormName(field)).append(": ");
+    if (field == ConverterField::Plain) {
+      AppendOnOneLine(line_, reading_.text);
+      line_ += '\n';
+      out.Append(line_);
+      return;
+    }
+    out.Append(line_);
+    out.Append(links_.Build(field, reading_.bytes));
+    out.Append("\n");
+  };
+  switch (options_.to) {
+    case OutputForm::Uri:
+      line_.clear();
+      reading::AppendRequest(line_, reading_.bytes);
+      line_ += '\n';
+      out.Append(line_);
+      return;
+    case OutputForm::Aria2:
+      line_.clear();
+      reading::AppendAria2Entry(line_, reading_.bytes,
+                                reading::FileNameOf(reading_.bytes, options_.charset, charsets_));
+      out.Append(line_);
+      return;
+    case OutputForm::All:
+      for (const ConverterField field : kAllFields)
+        write_form(field);
+      return;
+    default:
+      write_form(*LinkFieldOf(options_.to));
+      return;
   }
 }
 

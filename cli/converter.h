@@ -1,61 +1,59 @@
 #pragma once
-// The conversion of one input of tarvik-cli: recognises or takes its form,
-// derives the plain address, checks it under --strict, and writes the
-// requested form (or all five) as output lines. With --extract the input is
-// free text, and every link in it is one input.
+// The conversion of one input of tarvik-cli: reads it with the reading layer
+// and writes the requested form (or all five) as output lines. With
+// --extract the input is free text, and each distinct address found in it is
+// written once, in the order first seen.
 
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "cli/charset.h"
 #include "cli/options.h"
 #include "conversion/link_schemes.h"
+#include "reading/charsets.h"
+#include "reading/extract.h"
+#include "reading/reader.h"
 
 namespace tarvik::cli {
 
-class Converter {
+// Where converted output goes, in pieces; the front end buffers and writes.
+class Output {
  public:
-  explicit Converter(const Options& options);
-  ~Converter();
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Appends the output lines for `input` to `out`, each ending in "\n".
-  // Returns the number of inputs that failed the --strict checks; each wrote
-  // one empty line, and a message "line N: REASON" (N = `number`) ending in
-  // "\n" went to `errors`.
-  int Convert(std::string_view input, long long number, std::string& out, std::string& errors);
-
- private:
-  bool ConvertOne(std::string_view input, std::string& out, std::string& reason);
-  bool Decode(ConverterField form, std::string_view text, std::string& plain, std::string& reason);
-  bool PlainForOutput(std::string_view& address, std::string& reason);
-  bool BytesForLinks(std::string_view plain_input, std::string& bytes, std::string& reason);
-  void Write(std::string_view plain_shown, const std::string& payload, std::string& out);
-
-  const Options& options_;
-  std::unique_ptr<CharsetConverter> gbk_to_utf8_;
-  std::unique_ptr<CharsetConverter> utf8_to_gbk_;
-  std::string scratch_;
-  std::string plain_;
-  std::string inner_;
-  std::string shown_;
-  LinkBuilder links_;
+  virtual ~Output() = default;
+  virtual void Append(std::string_view bytes) = 0;
 };
 
-// Undoes HTML character references: &amp; &lt; &gt; &quot; &apos; &nbsp; and
-// numeric ones (&#38; &#x26;). Anything else stays as it is.
-std::string UnescapeHtml(std::string_view text);
+class Converter {
+ public:
+  Converter(const Options& options, reading::Charsets& charsets);
 
-// Removes blanks, tabs and line breaks at both ends.
-std::string_view Trim(std::string_view text);
+  // Converts one input (an argument, or a line of input without its line
+  // break), numbered `number`. Output lines go to `out`, each ending in "\n";
+  // messages ("line N: warning: WHAT", "line N: REASON"), each ending in "\n",
+  // go to `messages`. Returns the number of inputs that failed --strict; each
+  // wrote one empty line.
+  uint64_t Convert(std::string_view input, long long number, Output& out, Output& messages);
 
-// The link form that `text` starts with, ignoring case, or Plain.
-ConverterField FormOf(std::string_view text);
+  // The end of the inputs: with --extract, a link held back at the end of
+  // the last line is written now. Returns as Convert.
+  uint64_t Finish(Output& out, Output& messages);
 
-// Whether `text`, after the FlashGet cut at "&", is a whole, well-formed link
-// of `form` with its markers in place; if not, why not.
-bool CheckLink(ConverterField form, std::string_view text, std::string& reason);
+ private:
+  uint64_t ConvertFound(Output& out, Output& messages);
+  uint64_t ConvertOne(std::string_view input, long long number, Output& out, Output& messages);
+  void Write(Output& out);
+
+  const Options& options_;
+  reading::Charsets& charsets_;
+  reading::ReadOptions read_options_;
+  reading::Reader reader_;
+  reading::Reading reading_;
+  reading::Extractor extractor_;
+  reading::DistinctAddresses distinct_;
+  std::vector<reading::FoundLink> found_;
+  LinkBuilder links_;
+  std::string line_;
+};
 
 }  // namespace tarvik::cli

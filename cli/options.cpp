@@ -5,14 +5,16 @@
 namespace tarvik::cli {
 
 const char kUsage[] =
-    "Usage: tarvik-cli [--from FORM] [--to FORM] [--charset MODE] [--strict] [--extract] "
+    "Usage: tarvik-cli [--from FORM] [--to OUTPUT] [--charset MODE] [--strict] [--extract] "
     "[TEXT...]\n"
     "Converts download addresses between their plain form and Thunder, FlashGet,\n"
     "QQ Whirlwind and RayFile links: each TEXT, or else each line of standard input.\n"
     "\n"
     "  --from FORM     take every input as FORM, exactly as the dialog's field does\n"
     "                  (default: recognise it by its prefix, ignoring case)\n"
-    "  --to FORM       write FORM, or all five forms with 'all' (default: plain)\n"
+    "  --to OUTPUT     write FORM; uri: the exact request for wget or curl; aria2:\n"
+    "                  aria2's input file (request and file name); all: all five\n"
+    "                  forms (default: plain)\n"
     "  --charset MODE  auto (default), raw, gbk or utf-8: the charset of the address\n"
     "                  inside links\n"
     "  --strict        reject malformed links and empty addresses (exit status 1)\n"
@@ -31,6 +33,13 @@ constexpr std::pair<std::string_view, ConverterField> kForms[] = {
     {"rayfile", ConverterField::RayFile},
 };
 
+constexpr std::pair<std::string_view, OutputForm> kOutputs[] = {
+    {"plain", OutputForm::Plain},       {"thunder", OutputForm::Thunder},
+    {"flashget", OutputForm::FlashGet}, {"qqdl", OutputForm::Qqdl},
+    {"rayfile", OutputForm::RayFile},   {"uri", OutputForm::Uri},
+    {"aria2", OutputForm::Aria2},       {"all", OutputForm::All},
+};
+
 constexpr std::pair<std::string_view, Charset> kCharsets[] = {
     {"auto", Charset::Auto},
     {"raw", Charset::Raw},
@@ -46,6 +55,23 @@ std::optional<ConverterField> FormNamed(std::string_view name) {
 }
 
 }  // namespace
+
+std::optional<ConverterField> LinkFieldOf(OutputForm form) {
+  switch (form) {
+    case OutputForm::Plain:
+      return ConverterField::Plain;
+    case OutputForm::Thunder:
+      return ConverterField::Thunder;
+    case OutputForm::FlashGet:
+      return ConverterField::FlashGet;
+    case OutputForm::Qqdl:
+      return ConverterField::Qqdl;
+    case OutputForm::RayFile:
+      return ConverterField::RayFile;
+    default:
+      return std::nullopt;
+  }
+}
 
 std::string_view FormName(ConverterField form) {
   for (const auto& [name, named] : kForms) {
@@ -87,19 +113,27 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments) {
       value = arguments[++i];
       return true;
     };
-    if (argument == "--from" || argument == "--to") {
-      if (!take_value()) return fail(std::string(argument) + " needs a FORM");
-      const bool to = argument == "--to";
-      if (to && value == "all") {
-        options.to.reset();
-        continue;
+    if (argument == "--to") {
+      if (!take_value()) return fail("--to needs an OUTPUT");
+      bool known = false;
+      for (const auto& [name, output] : kOutputs) {
+        if (name == value) {
+          options.to = output;
+          known = true;
+        }
       }
+      if (!known) {
+        return fail("unknown OUTPUT '" + std::string(value) +
+                    "' (plain, thunder, flashget, qqdl, rayfile, uri, aria2, all)");
+      }
+    } else if (argument == "--from") {
+      if (!take_value()) return fail("--from needs a FORM");
       const std::optional<ConverterField> form = FormNamed(value);
       if (!form) {
         return fail("unknown FORM '" + std::string(value) +
-                    "' (plain, thunder, flashget, qqdl, rayfile" + (to ? ", all)" : ")"));
+                    "' (plain, thunder, flashget, qqdl, rayfile)");
       }
-      (to ? options.to : options.from) = form;
+      options.from = form;
     } else if (argument == "--charset") {
       if (!take_value()) return fail("--charset needs a MODE");
       bool known = false;

@@ -1,6 +1,6 @@
 #pragma once
 // The command line of tarvik-cli:
-//   tarvik-cli [--from FORM] [--to FORM] [--charset MODE] [--strict] [--extract] [TEXT...]
+//   tarvik-cli [--from FORM] [--to OUTPUT] [--charset MODE] [--strict] [--extract] [TEXT...]
 
 #include <optional>
 #include <string>
@@ -8,16 +8,23 @@
 #include <vector>
 
 #include "conversion/converter_field.h"
+#include "reading/charsets.h"
 
 namespace tarvik::cli {
 
-enum class Charset { Auto, Raw, Gbk, Utf8 };
+using reading::Charset;
+
+// What is written for each input: one of the five forms, the exact request
+// of the address, an entry of aria2's input file, or all five forms.
+enum class OutputForm { Plain, Thunder, FlashGet, Qqdl, RayFile, Uri, Aria2, All };
+
+// The field of a form that is one: Plain or a link field.
+std::optional<ConverterField> LinkFieldOf(OutputForm form);
 
 struct Options {
   // The form inputs are taken as; none: recognised by prefix.
   std::optional<ConverterField> from;
-  // The form written; none: all five.
-  std::optional<ConverterField> to = ConverterField::Plain;
+  OutputForm to = OutputForm::Plain;
   Charset charset = Charset::Auto;
   bool strict = false;
   bool extract = false;

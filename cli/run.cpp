@@ -1,8 +1,10 @@
 #include "cli/run.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "cli/charset.h"
 #include "cli/converter.h"
 #include "cli/io.h"
 
@@ -11,14 +13,32 @@ namespace {
 
 constexpr size_t kReadSize = 1 << 16;
 
+class StringOutput : public Output {
+ public:
+  explicit StringOutput(std::string& text) : text_(text) {}
+  void Append(std::string_view bytes) override { text_.append(bytes); }
+
+ private:
+  std::string& text_;
+};
+
 class Session {
  public:
   Session(const Options& options, int output, int error)
-      : converter_(options), output_(output), error_(error) {}
+      : converter_(options, charsets_), output_(output), error_(error) {}
 
   void Input(std::string_view text) {
     ++number_;
-    failures_ += converter_.Convert(text, number_, out_, errors_);
+    failures_ += converter_.Convert(text, number_, out_sink_, errors_sink_);
+    Report();
+  }
+
+  void Finish() {
+    failures_ += converter_.Finish(out_sink_, errors_sink_);
+    Report();
+  }
+
+  void Report() {
     if (!errors_.empty()) {
       Flush();
       std::string message;
@@ -40,19 +60,23 @@ class Session {
   }
 
   int Status() {
+    Finish();
     Flush();
     if (!ok_) return 1;
     return failures_ > 0 ? 1 : 0;
   }
 
  private:
+  SystemCharsets charsets_;
   Converter converter_;
   int output_;
   int error_;
   std::string out_;
   std::string errors_;
+  StringOutput out_sink_{out_};
+  StringOutput errors_sink_{errors_};
   long long number_ = 0;
-  int failures_ = 0;
+  uint64_t failures_ = 0;
   bool ok_ = true;
 };
 

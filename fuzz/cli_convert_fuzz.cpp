@@ -1,6 +1,7 @@
 // One input of tarvik-cli under several option sets: it never fails outside
-// --strict, gives exactly one result per input (five lines with --to all),
-// and a strict failure is one empty line and one message.
+// --strict, gives exactly one result per input (five lines with --to all,
+// one or two with --to aria2), a strict failure is one empty line and one
+// message, every message is one line, and a request is printable ASCII.
 
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/charset.h"
 #include "cli/converter.h"
 #include "fuzz/fuzz_check.h"
 
@@ -15,6 +17,22 @@ namespace {
 
 size_t Lines(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class StringOutput : public tarvik::cli::Output {
+ public:
+  void Append(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+// The messages that are no warnings: one per failed input.
+uint64_t Failures(const std::string& messages) {
+  uint64_t failures = 0;
+  for (size_t at = 0; at < messages.size(); at = messages.find('\n', at) + 1) {
+    FUZZ_CHECK(messages.compare(at, 8, "line 1: ") == 0);
+    if (messages.compare(at, 17, "line 1: warning: ") != 0) ++failures;
+  }
+  return failures;
 }
 
 }  // namespace
@@ -31,21 +49,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"--charset", "utf-8", "--to", "qqdl"},
       {"--extract"},
       {"--extract", "--strict", "--to", "all"},
+      {"--to", "uri"},
+      {"--extract", "--to", "aria2"},
   };
   for (const auto& arguments : kOptionSets) {
     const tarvik::cli::ParsedArguments parsed = tarvik::cli::ParseArguments(arguments);
     FUZZ_CHECK(parsed.error.empty());
     const Options& options = parsed.options;
-    tarvik::cli::Converter converter(options);
-    std::string out;
-    std::string errors;
-    const int failures = converter.Convert(input, 1, out, errors);
-    FUZZ_CHECK(Lines(errors) == static_cast<size_t>(failures));
+    tarvik::cli::SystemCharsets charsets;
+    tarvik::cli::Converter converter(options, charsets);
+    StringOutput out;
+    StringOutput messages;
+    uint64_t failures = converter.Convert(input, 1, out, messages);
+    failures += converter.Finish(out, messages);
+    FUZZ_CHECK(Failures(messages.text) == failures);
     FUZZ_CHECK(options.strict || failures == 0);
+    if (options.to == tarvik::cli::OutputForm::Uri) {
+      for (const char c : out.text)
+        FUZZ_CHECK(c == '\n' || (c > 0x20 && c < 0x7F));
+    }
     if (!options.extract) {
+      const size_t lines = Lines(out.text);
       FUZZ_CHECK(failures <= 1);
-      FUZZ_CHECK(Lines(out) == (failures == 1 || options.to ? 1u : 5u));
-      if (failures == 1) FUZZ_CHECK(out == "\n");
+      if (failures == 1) {
+        FUZZ_CHECK(out.text == "\n");
+      } else if (options.to == tarvik::cli::OutputForm::All) {
+        FUZZ_CHECK(lines == 5);
+      } else if (options.to == tarvik::cli::OutputForm::Aria2) {
+        FUZZ_CHECK(lines == 1 || lines == 2);
+      } else {
+        FUZZ_CHECK(lines == 1);
+      }
     }
   }
   return 0;

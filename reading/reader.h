@@ -67,11 +67,20 @@ class Reader {
   const ReadOptions& options() const { return options_; }
 
  private:
+  void Report(std::string finding, Reading& reading) const;
+  void ReadPlain(std::string_view text, Reading& reading);
+  void ReadTolerant(ConverterField field, Reading& reading);
+  void ReadLink(ConverterField field, std::string_view text, bool exact, std::string& bytes,
+                Reading& reading);
+  void ShowAddress(Reading& reading);
+
   const ReadOptions& options_;
   Charsets& charsets_;
   std::string link_;
   std::string inner_;
-  std::string converted_;
+  std::string payload_;
+  std::vector<std::string_view> repairs_;
+  std::vector<std::string> findings_;
 };
 
 }  // namespace tarvik::reading

@@ -12,7 +12,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev libssl-dev
   mingw-w64 g++-mingw-w64-i686-posix
   wine wine32:i386 xvfb xdotool imagemagick x11-utils python3 python3-pefile
-  fonts-wqy-microhei fonts-wine locales
+  fonts-wqy-microhei fonts-wine locales aria2 wget
   emscripten nodejs chromium chromium-driver python3-selenium
 )
 

@@ -23,17 +23,17 @@ TEST(ParseArguments, ReadsFormsModesAndTexts) {
   Options o =
       Parse({"--from", "thunder", "--to=qqdl", "--charset", "gbk", "--strict", "x", "--", "--to"});
   EXPECT_EQ(o.from, F::Thunder);
-  EXPECT_EQ(o.to, F::Qqdl);
+  EXPECT_EQ(o.to, OutputForm::Qqdl);
   EXPECT_EQ(o.charset, Charset::Gbk);
   EXPECT_TRUE(o.strict);
   EXPECT_EQ(o.texts, (std::vector<std::string>{"x", "--to"}));
 
   o = Parse({"--to", "all", "--extract", "-"});
-  EXPECT_FALSE(o.to.has_value());
+  EXPECT_EQ(o.to, OutputForm::All);
   EXPECT_FALSE(o.from.has_value());
   EXPECT_TRUE(o.extract);
   EXPECT_EQ(o.texts, std::vector<std::string>{"-"});
-  EXPECT_EQ(Parse({}).to, F::Plain);
+  EXPECT_EQ(Parse({}).to, OutputForm::Plain);
 }
 
 TEST(ParseArguments, RejectsWhatItDoesNotKnow) {
@@ -43,7 +43,7 @@ TEST(ParseArguments, RejectsWhatItDoesNotKnow) {
   } cases[] = {
       {{"--from"}, "--from needs a FORM"},
       {{"--from", "all"}, "unknown FORM 'all'"},
-      {{"--to", "ed2k"}, "unknown FORM 'ed2k'"},
+      {{"--to", "ed2k"}, "unknown OUTPUT 'ed2k'"},
       {{"--charset=latin1"}, "unknown charset MODE 'latin1'"},
       {{"--strict=yes"}, "option --strict takes no value"},
       {{"-x"}, "unknown option -x"},
@@ -62,15 +62,28 @@ struct Case {
   std::string errors = "";
 };
 
+class StringOutput : public Output {
+ public:
+  void Append(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+// Converts `c.input` as input 7. Each message that is no warning is one
+// input that failed.
 void Check(const Case& c) {
+  uint64_t failures = 0;
+  for (size_t at = 0; at < c.errors.size(); at = c.errors.find('\n', at) + 1)
+    failures += c.errors.compare(at, 17, "line 7: warning: ") == 0 ? 0u : 1u;
   const Options options = Parse(c.arguments);
-  Converter converter(options);
-  std::string out;
-  std::string errors;
-  const int failures = converter.Convert(c.input, 7, out, errors);
-  EXPECT_EQ(out, c.output) << c.input;
-  EXPECT_EQ(errors, c.errors) << c.input;
-  EXPECT_EQ(failures, c.errors.empty() ? 0 : 1) << c.input;
+  SystemCharsets charsets;
+  Converter converter(options, charsets);
+  StringOutput out;
+  StringOutput messages;
+  uint64_t failed = converter.Convert(c.input, 7, out, messages);
+  failed += converter.Finish(out, messages);
+  EXPECT_EQ(out.text, c.output) << c.input;
+  EXPECT_EQ(messages.text, c.errors) << c.input;
+  EXPECT_EQ(failed, failures) << c.input;
 }
 
 TEST(Converter, RecognisesFormsByPrefix) {
@@ -98,12 +111,21 @@ TEST(Converter, FromTakesInputsAsTheDialogDoes) {
   const Case cases[] = {
       // Any ten bytes are the prefix; nothing is trimmed.
       {{"--from", "thunder"}, "XXXXXXXXXXQUFodHRwOi8vYS5iL2NaWg==", "http://a.b/c\n"},
-      {{"--from", "thunder"}, "thunder://QUFodHRwOi8vYS5iL2NaWg== ", "http://a.b/c\n"},
-      {{"--from", "thunder"}, "thun", "\n"},
-      {{"--from", "rayfile"}, "", "http://\n"},
-      {{"--from", "plain", "--to", "qqdl"}, " a", "qqdl://IGE=\n"},
-      // Without --from the same text is a plain address.
-      {{}, "XXXXXXXXXXQUFodHRwOi8vYS5iL2NaWg==", "XXXXXXXXXXQUFodHRwOi8vYS5iL2NaWg==\n"},
+      {{"--from", "thunder"},
+       "thunder://QUFodHRwOi8vYS5iL2NaWg== ",
+       "http://a.b/c\n",
+       "line 7: warning: Base64 text could not be decoded whole: stray 0x20 at position 25\n"},
+      {{"--from", "thunder"}, "thun", "\n", "line 7: warning: markers AA ... ZZ missing\n"},
+      {{"--from", "rayfile"}, "", "http://\n", "line 7: warning: empty address\n"},
+      {{"--from", "plain", "--to", "qqdl"},
+       " a",
+       "qqdl://IGE=\n",
+       "line 7: warning:  a: not a link or address\n"},
+      // Without --from the same text is a plain address, and said to be none.
+      {{},
+       "XXXXXXXXXXQUFodHRwOi8vYS5iL2NaWg==",
+       "XXXXXXXXXXQUFodHRwOi8vYS5iL2NaWg==\n",
+       "line 7: warning: XXXXXXXXXXQUFodHRwOi8vYS5iL2NaWg==: not a link or address\n"},
   };
   for (const Case& c : cases)
     Check(c);
@@ -133,11 +155,19 @@ TEST(Converter, StrictRejectsMalformedLinksWithAReason) {
       {{"--strict"},
        "thunder://QUFodHRwOi8vYS5iL2NaWg",
        "\n",
-       "line 7: Base64 text is cut short\n"},
+       "line 7: Base64 text lacks its padding\n"},
+      {{"--strict"},
+       "qqdl://aHR0cDov*L2EuYi9j",
+       "\n",
+       "line 7: Base64 text could not be decoded whole: stray '*' at position 9\n"},
       {{"--strict"},
        "qqdl://aHR0cDov L2EuYi9j",
        "\n",
-       "line 7: Base64 text has a stray character at position 9\n"},
+       "line 7: Base64 text held blanks, read as '+'\n"},
+      {{"--strict", "--to", "rayfile"},
+       "https://a.b/c",
+       "\n",
+       "line 7: a RayFile link cannot carry this address: it always restores http://\n"},
       {{"--strict"},
        "qqdl://QR==",
        "\n",
@@ -168,7 +198,7 @@ TEST(Converter, WritesLineBreaksInAnAddressAsUrlEscapes) {
        "flashget: flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hCmINY1tGTEFTSEdFVF0=\nqqdl: "
        "qqdl://aHR0cDovL2EKYg1j\nrayfile: fs2you://YQpiDWM=\n"},
       {{"--strict"}, "qqdl://aHR0cDovL2EKYg1j", "\n", "line 7: address holds a line break\n"},
-      {{"--from", "plain"}, "a\nb", "a%0Ab\n"},
+      {{"--from", "plain"}, "a\nb", "a%0Ab\n", "line 7: warning: a%0Ab: not a link or address\n"},
   };
   for (const Case& c : cases)
     Check(c);
@@ -186,6 +216,11 @@ TEST(Converter, ExtractConvertsEveryLinkInFreeText) {
        "http://a.b/c\n"},
       {{"--extract", "--to", "qqdl"}, "[url]fs2you://YS5iL2M=[/url]", "qqdl://aHR0cDovL2EuYi9j\n"},
       {{"--extract", "--strict"}, "x thunder://QUFaWg== y", "\n", "line 7: empty address\n"},
+      // One download per address: in href and text, and in two schemes.
+      {{"--extract"},
+       "<a href=\"qqdl://aHR0cDovL2EuYi9j\">qqdl://aHR0cDovL2EuYi9j</a> or "
+       "thunder://QUFodHRwOi8vYS5iL2NaWg== or fs2you://YS5iL2Q=",
+       "http://a.b/c\nhttp://a.b/d\n"},
   };
   for (const Case& c : cases)
     Check(c);
@@ -196,6 +231,22 @@ const std::string kGbkLink = "qqdl://aHR0cDovL2EuYi/E47rDLnR4dA==";
 const std::string kUtf8Link = "qqdl://aHR0cDovL2EuYi/kvaDlpb0udHh0";
 const std::string kUtf8Address = "http://a.b/\xE4\xBD\xA0\xE5\xA5\xBD.txt";
 const std::string kGbkAddress = "http://a.b/\xC4\xE3\xBA\xC3.txt";
+const std::string kUtf8Name = "\xE4\xBD\xA0\xE5\xA5\xBD.txt";
+
+TEST(Converter, WritesExactRequestsAndReadableNamesForDownloaders) {
+  const Case cases[] = {
+      {{"--to", "uri"}, kGbkLink, "http://a.b/%C4%E3%BA%C3.txt\n"},
+      {{"--to", "uri"}, kUtf8Link, "http://a.b/%E4%BD%A0%E5%A5%BD.txt\n"},
+      {{"--to", "uri", "--charset", "gbk"}, kUtf8Address, "http://a.b/%C4%E3%BA%C3.txt\n"},
+      {{"--to", "aria2"}, kGbkLink, "http://a.b/%C4%E3%BA%C3.txt\n  out=" + kUtf8Name + "\n"},
+      {{"--to", "aria2"},
+       kUtf8Link,
+       "http://a.b/%E4%BD%A0%E5%A5%BD.txt\n  out=" + kUtf8Name + "\n"},
+      {{"--to", "aria2"}, "http://a.b/", "http://a.b/\n"},
+  };
+  for (const Case& c : cases)
+    Check(c);
+}
 
 TEST(Converter, CharsetDecidesTheBytesOfTheAddress) {
   const Case cases[] = {
@@ -209,7 +260,10 @@ TEST(Converter, CharsetDecidesTheBytesOfTheAddress) {
       // Link to link: the payload's bytes are kept.
       {{"--to", "thunder"}, kGbkLink, BuildLink(F::Thunder, kGbkAddress) + "\n"},
       // Forced and wrong: left as it is, or rejected under --strict.
-      {{"--charset", "utf-8"}, kGbkLink, kGbkAddress + "\n"},
+      {{"--charset", "utf-8"},
+       kGbkLink,
+       kGbkAddress + "\n",
+       "line 7: warning: address is not valid UTF-8\n"},
       {{"--charset", "utf-8", "--strict"}, kGbkLink, "\n", "line 7: address is not valid UTF-8\n"},
       {{"--charset", "gbk", "--strict", "--to", "qqdl"},
        "http://a.b/\xF0\x9F\x98\x80",
@@ -218,45 +272,6 @@ TEST(Converter, CharsetDecidesTheBytesOfTheAddress) {
   };
   for (const Case& c : cases)
     Check(c);
-}
-
-TEST(UnescapeHtml, UndoesCharacterReferences) {
-  const struct {
-    const char* html;
-    const char* text;
-  } cases[] = {
-      {"a&amp;b", "a&b"},
-      {"&lt;&gt;&quot;&apos;", "<>\"'"},
-      {"&#38;&#x26;&#X26;", "&&&"},
-      {"&#20320;", "\xE4\xBD\xA0"},
-      {"&amp", "&amp"},
-      {"&#;&#x;&bogus;", "&#;&#x;&bogus;"},
-      {"&#xD800;", "&#xD800;"},
-      {"&&amp;", "&&"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(UnescapeHtml(c.html), c.text) << c.html;
-}
-
-TEST(IsValidUtf8, AcceptsWellFormedTextOnly) {
-  const struct {
-    std::string bytes;
-    bool valid;
-  } cases[] = {
-      {"", true},
-      {"http://a.b/c", true},
-      {"\xE4\xBD\xA0", true},
-      {"\xF0\x9F\x98\x80", true},
-      {"\xC4\xE3\xBA\xC3", false},  // GBK
-      {"\xC0\xAF", false},          // overlong "/"
-      {"\xE0\x80\xAF", false},      // overlong
-      {"\xED\xA0\x80", false},      // surrogate
-      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
-      {"\xE4\xBD", false},          // cut short
-      {"\x80", false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }
 
 }  // namespace

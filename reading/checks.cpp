@@ -1,0 +1,66 @@
+#include "reading/checks.h"
+
+#include <cstdio>
+
+#include "conversion/base64.h"
+#include "conversion/link_schemes.h"
+
+namespace tarvik::reading {
+namespace {
+
+std::string Shown(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte > 0x20 && byte < 0x7F) return std::string("'") + c + "'";
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", byte);
+  return hex;
+}
+
+}  // namespace
+
+void CheckBase64Text(std::string_view base64, bool pedantic, std::vector<std::string>& findings) {
+  size_t data = 0;
+  while (data < base64.size() && Base64Value(static_cast<unsigned char>(base64[data])) >= 0)
+    ++data;
+  size_t end = data;
+  while (end < base64.size() && end - data < 2 && base64[end] == '=')
+    ++end;
+  if (end < base64.size()) {
+    findings.push_back("Base64 text could not be decoded whole: stray " + Shown(base64[end]) +
+                       " at position " + std::to_string(end + 1));
+    return;
+  }
+  const size_t pads = end - data;
+  if (data % 4 == 1) {
+    findings.emplace_back("Base64 text is cut short: its last character is left over");
+    return;
+  }
+  if (data % 4 != 0 && (data + pads) % 4 != 0) {
+    findings.emplace_back("Base64 text lacks its padding");
+    return;
+  }
+  // The bits that padding leaves over in the last character are zero in any
+  // text that an encoder wrote.
+  if (pedantic && data % 4 != 0) {
+    const int value = Base64Value(static_cast<unsigned char>(base64[data - 1]));
+    if ((value & (data % 4 == 3 ? 0x03 : 0x0F)) != 0)
+      findings.emplace_back("Base64 text has stray bits before its padding");
+  }
+}
+
+void CheckPayload(ConverterField field, std::string_view payload,
+                  std::vector<std::string>& findings) {
+  const LinkScheme& scheme = SchemeOf(field);
+  const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
+  if (payload.size() < markers || payload.substr(0, scheme.front_marker.size()) != scheme.front_marker ||
+      payload.substr(payload.size() - scheme.back_marker.size()) != scheme.back_marker) {
+    findings.push_back("markers " + std::string(scheme.front_marker) + " ... " +
+                       std::string(scheme.back_marker) + " missing");
+  } else if (payload.size() == markers) {
+    findings.emplace_back("empty address");
+  }
+  if (payload.find('\0') != std::string_view::npos)
+    findings.emplace_back("address holds a zero byte");
+}
+
+}  // namespace tarvik::reading

@@ -1,0 +1,106 @@
+#include "reading/extract.h"
+
+#include "conversion/base64.h"
+#include "conversion/link_schemes.h"
+#include "reading/forms.h"
+#include "reading/html.h"
+
+namespace tarvik::reading {
+namespace {
+
+bool InAlphabet(char c) {
+  return Base64Value(static_cast<unsigned char>(c)) >= 0;
+}
+
+// The character that an escape of "+", "/" or "=" at `at` stands for, or 0.
+char EscapedAt(std::string_view text, size_t at) {
+  if (at + 2 >= text.size() || text[at] != '%') return 0;
+  if (HexValue(text[at + 1]) < 0 || HexValue(text[at + 2]) < 0) return 0;
+  const char c = static_cast<char>(HexValue(text[at + 1]) * 16 + HexValue(text[at + 2]));
+  return c == '+' || c == '/' || c == '=' ? c : 0;
+}
+
+// The end of the Base64 text that starts at `at`, as a link found in text
+// may hold it: the alphabet, the URL-safe "-" and "_", escapes of "+" and
+// "/", then up to two padding characters, plain or escaped. Sets `padded`.
+size_t Base64End(std::string_view text, size_t at, bool& padded) {
+  for (;;) {
+    if (at < text.size() && (InAlphabet(text[at]) || text[at] == '-' || text[at] == '_')) {
+      ++at;
+    } else if (const char c = EscapedAt(text, at); c == '+' || c == '/') {
+      at += 3;
+    } else {
+      break;
+    }
+  }
+  padded = false;
+  for (int pad = 0; pad < 2; ++pad) {
+    if (at < text.size() && text[at] == '=') {
+      ++at;
+    } else if (EscapedAt(text, at) == '=') {
+      at += 3;
+    } else {
+      break;
+    }
+    padded = true;
+  }
+  return at;
+}
+
+bool StartsLinkName(char c) {
+  c = static_cast<char>(c | 0x20);
+  return c == 't' || c == 'f' || c == 'q';
+}
+
+}  // namespace
+
+Extractor::Extractor(std::optional<ConverterField> only) : only_(only) {}
+
+void Extractor::Feed(std::string_view line, long long number, std::vector<FoundLink>& found) {
+  if (line.find('&') != std::string_view::npos) {
+    unescaped_ = UnescapeHtml(line);
+    line = unescaped_;
+  }
+  size_t at = 0;
+  if (held_) {
+    // The rest of a link broken at the end of the last line.
+    bool padded = false;
+    const size_t end = Base64End(line, 0, padded);
+    if (end > 0) {
+      held_->text.append("\n").append(line.substr(0, end));
+      held_->joined = true;
+      at = end;
+    }
+    found.push_back(std::move(*held_));
+    held_.reset();
+  }
+  for (; at < line.size(); ++at) {
+    if (!StartsLinkName(line[at])) continue;
+    const Form form = FormOf(line.substr(at));
+    if (form.field == ConverterField::Plain || (only_ && *only_ != form.field)) continue;
+    const size_t base64 = at + form.prefix_length;
+    bool padded = false;
+    const size_t end = Base64End(line, base64, padded);
+    if (end == base64) continue;
+    FoundLink link{std::string(line.substr(at, end - at)), number, false};
+    // Unpadded and not a whole number of groups at the end of the line: the
+    // text may go on in the next line.
+    if (end == line.size() && !padded && (end - base64) % 4 != 0) {
+      held_ = std::move(link);
+      return;
+    }
+    found.push_back(std::move(link));
+    at = end - 1;
+  }
+}
+
+void Extractor::Finish(std::vector<FoundLink>& found) {
+  if (held_) found.push_back(std::move(*held_));
+  held_.reset();
+}
+
+bool DistinctAddresses::Insert(std::string_view bytes) {
+  return seen_.emplace(bytes).second;
+}
+
+}  // namespace tarvik::reading

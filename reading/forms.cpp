@@ -1,0 +1,71 @@
+#include "reading/forms.h"
+
+#include "conversion/link_schemes.h"
+
+namespace tarvik::reading {
+namespace {
+
+char Lower(char c) {
+  // ASCII only: a locale's case rules have no part in a scheme name.
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+constexpr std::string_view kSeparator = "://";
+constexpr std::string_view kEncodedSeparator = "%3a%2f%2f";
+
+}  // namespace
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (Lower(text[i]) != Lower(prefix[i])) return false;
+  }
+  return true;
+}
+
+Form FormOf(std::string_view text) {
+  for (const ConverterField field : kLinkFields) {
+    const std::string_view prefix = SchemeOf(field).prefix;
+    if (StartsWithIgnoringCase(text, prefix)) return {field, prefix.size(), false};
+    const std::string_view name = prefix.substr(0, prefix.size() - kSeparator.size());
+    if (StartsWithIgnoringCase(text, name) &&
+        StartsWithIgnoringCase(text.substr(name.size()), kEncodedSeparator)) {
+      return {field, name.size() + kEncodedSeparator.size(), true};
+    }
+  }
+  return {};
+}
+
+bool HasScheme(std::string_view text) {
+  if (text.empty() || (Lower(text[0]) < 'a' || Lower(text[0]) > 'z')) return false;
+  for (size_t i = 1; i < text.size(); ++i) {
+    const char c = Lower(text[i]);
+    if (c == ':') return true;
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+      return false;
+  }
+  return false;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = Lower(c);
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+void PercentDecode(std::string& text) {
+  size_t to = 0;
+  for (size_t from = 0; from < text.size(); ++from) {
+    if (text[from] == '%' && from + 2 < text.size() && HexValue(text[from + 1]) >= 0 &&
+        HexValue(text[from + 2]) >= 0) {
+      text[to++] = static_cast<char>(HexValue(text[from + 1]) * 16 + HexValue(text[from + 2]));
+      from += 2;
+    } else {
+      text[to++] = text[from];
+    }
+  }
+  text.resize(to);
+}
+
+}  // namespace tarvik::reading

@@ -1,0 +1,38 @@
+#pragma once
+// Which of the five forms a text is, by its prefix: the link prefixes in any
+// case, and also percent-encoded ("thunder%3A%2F%2F"), as a link passed
+// through a URL query arrives.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "conversion/converter_field.h"
+
+namespace tarvik::reading {
+
+struct Form {
+  ConverterField field = ConverterField::Plain;
+  // The length of the prefix as it stands in the text: the scheme's own, or
+  // longer when its "://" is percent-encoded.
+  size_t prefix_length = 0;
+  bool percent_encoded = false;
+};
+
+// The form whose prefix `text` starts with, or Plain.
+Form FormOf(std::string_view text);
+
+// Whether `text` starts with `prefix`, comparing ASCII letters without case.
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
+// Whether `text` starts like an address: a URI scheme and ":" ("http:",
+// "ed2k:", "magnet:").
+bool HasScheme(std::string_view text);
+
+// The value of the hex digit `c`, or -1.
+int HexValue(char c);
+
+// Replaces every "%XX" escape in `text` by its byte.
+void PercentDecode(std::string& text);
+
+}  // namespace tarvik::reading

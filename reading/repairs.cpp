@@ -1,0 +1,92 @@
+#include "reading/repairs.h"
+
+#include <algorithm>
+
+#include "conversion/base64.h"
+#include "reading/forms.h"
+#include "reading/html.h"
+
+namespace tarvik::reading {
+namespace {
+
+void UndoHtmlReferences(std::string& text) {
+  if (text.find('&') != std::string::npos) text = UnescapeHtml(text);
+}
+
+// Only the escapes of the three characters that Base64 shares with URL
+// syntax: other escapes are not Base64 text, and stay for the decoder to
+// stop at.
+void UndoPercentEscapes(std::string& text) {
+  size_t to = 0;
+  for (size_t from = 0; from < text.size(); ++from, ++to) {
+    char c = text[from];
+    if (c == '%' && from + 2 < text.size()) {
+      const int value = HexValue(text[from + 1]) * 16 + HexValue(text[from + 2]);
+      if (HexValue(text[from + 1]) >= 0 && HexValue(text[from + 2]) >= 0 &&
+          (value == '+' || value == '/' || value == '=')) {
+        c = static_cast<char>(value);
+        from += 2;
+      }
+    }
+    text[to] = c;
+  }
+  text.resize(to);
+}
+
+// A mail or forum that wrapped the text put a line break in it.
+void UndoLineBreaks(std::string& text) {
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+             text.end());
+}
+
+// A form that took the link as form data read its "+" as a blank.
+void UndoBlanks(std::string& text) {
+  std::replace(text.begin(), text.end(), ' ', '+');
+}
+
+void UndoUrlSafeAlphabet(std::string& text) {
+  for (char& c : text) {
+    if (c == '-') c = '+';
+    if (c == '_') c = '/';
+  }
+}
+
+}  // namespace
+
+const Repair kRepairs[] = {
+    {"Base64 text held HTML character references", "&", UndoHtmlReferences},
+    {"Base64 text held percent escapes (%2B, %2F, %3D)", "%", UndoPercentEscapes},
+    {"Base64 text was broken across lines", "\r\n", UndoLineBreaks},
+    {"Base64 text held blanks, read as '+'", " ", UndoBlanks},
+    {"Base64 text used the URL-safe alphabet ('-', '_')", "-_", UndoUrlSafeAlphabet},
+};
+const size_t kRepairCount = std::size(kRepairs);
+
+std::string_view Base64Run(std::string_view text) {
+  size_t end = 0;
+  while (end < text.size() && Base64Value(static_cast<unsigned char>(text[end])) >= 0)
+    ++end;
+  while (end < text.size() && text[end] == '=')
+    ++end;
+  return text.substr(0, end);
+}
+
+void RepairBase64(std::string& text, std::vector<std::string_view>& warnings) {
+  // Most links need no repair: one look for every row's triggers at once.
+  static const std::string all_triggers = [] {
+    std::string all;
+    for (const Repair& repair : kRepairs)
+      all.append(repair.triggers);
+    return all;
+  }();
+  if (text.find_first_of(all_triggers) == std::string::npos) return;
+  std::string before;
+  for (const Repair& repair : kRepairs) {
+    if (text.find_first_of(repair.triggers) == std::string::npos) continue;
+    before.assign(Base64Run(text));
+    repair.undo(text);
+    if (Base64Run(text) != before) warnings.push_back(repair.warning);
+  }
+}
+
+}  // namespace tarvik::reading

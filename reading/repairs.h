@@ -1,0 +1,33 @@
+#pragma once
+// The ways a link's Base64 text gets mangled on its way to the user, and how
+// each is undone: one row each. A new mangled form is a new row.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvik::reading {
+
+struct Repair {
+  // Said to the user when the repair changed the Base64 text.
+  std::string_view warning;
+  // The characters it looks for: a text with none of them needs no look.
+  std::string_view triggers;
+  // Undoes the mangling in the text behind a link's prefix.
+  void (*undo)(std::string& text);
+};
+
+// In the order they are undone: HTML references and percent escapes first,
+// since they can spell the characters that the later rows look at.
+extern const Repair kRepairs[];
+extern const size_t kRepairCount;
+
+// The Base64 text at the start of `text`: alphabet characters, then the
+// padding characters.
+std::string_view Base64Run(std::string_view text);
+
+// Undoes every row's mangling in `text` (the text behind a link's prefix),
+// adding to `warnings` the warning of each row that changed its Base64 text.
+void RepairBase64(std::string& text, std::vector<std::string_view>& warnings);
+
+}  // namespace tarvik::reading

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/charset.h"
+#include "conversion/link_schemes.h"
+#include "reading/extract.h"
+#include "reading/html.h"
+#include "reading/reader.h"
+#include "reading/request.h"
+
+namespace tarvik::reading {
+namespace {
+
+using F = ConverterField;
+using Warnings = std::vector<std::string>;
+
+// An address whose links hold "+" and "/", the characters that get mangled.
+const std::string kAddress = "http://a.b/c?x=~~~";
+const std::string kLink = "thunder://QUFodHRwOi8vYS5iL2M/eD1+fn5aWg==";
+
+struct Pasted {
+  std::string input;
+  std::string address;
+  Warnings warnings;  // without --strict; with it, the first is the error
+};
+
+class ReaderTest : public ::testing::Test {
+ protected:
+  Reading Read(const std::string& input, ReadOptions options = {}) {
+    options_ = options;
+    Reader reader(options_, charsets_);
+    Reading reading;
+    reader.Read(input, reading);
+    return reading;
+  }
+
+  // Checks `pasted` without and with --strict.
+  void Check(const Pasted& pasted) {
+    const Reading loose = Read(pasted.input);
+    EXPECT_EQ(loose.bytes, pasted.address) << pasted.input;
+    EXPECT_EQ(loose.warnings, pasted.warnings) << pasted.input;
+    EXPECT_TRUE(loose.ok()) << pasted.input;
+    const Reading strict = Read(pasted.input, {std::nullopt, Charset::Auto, true});
+    EXPECT_TRUE(strict.warnings.empty()) << pasted.input;
+    EXPECT_EQ(strict.error, pasted.warnings.empty() ? "" : pasted.warnings.front()) << pasted.input;
+  }
+
+  ReadOptions options_;
+  cli::SystemCharsets charsets_;
+};
+
+TEST_F(ReaderTest, TakesCosmeticWrappersOffInSilence) {
+  const Pasted cases[] = {
+      {kLink, kAddress, {}},
+      {"THUNDER://QUFodHRwOi8vYS5iL2M/eD1+fn5aWg==", kAddress, {}},
+      {" \t" + kLink + " \r", kAddress, {}},
+      {"\xEF\xBB\xBF" + kLink, kAddress, {}},               // byte-order mark
+      {"\xE3\x80\x80" + kLink + "\xC2\xA0", kAddress, {}},  // ideographic, no-break space
+      {"\"" + kLink + "\"", kAddress, {}},
+      {"'" + kLink + "'", kAddress, {}},
+      {"\xE2\x80\x9C" + kLink + "\xE2\x80\x9D", kAddress, {}},  // “…”
+      {"(" + kLink + ")", kAddress, {}},
+      {kLink + ").", kAddress, {}},
+      {kLink + "\xEF\xBC\x8C", kAddress, {}},  // ，
+      {kLink + "\xE3\x80\x82", kAddress, {}},  // 。
+      {kLink + "/", kAddress, {}},
+      {"qqdl://aHR0cDovL2EuYi9j/", "http://a.b/c", {}},
+      {"flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=&amp;1", "http://a.b/c", {}},
+      {"<http://a.b/c>", "http://a.b/c", {}},
+      {BuildLink(F::Qqdl, BuildLink(F::Thunder, kAddress)), kAddress, {}},
+  };
+  for (const Pasted& c : cases)
+    Check(c);
+}
+
+TEST_F(ReaderTest, RepairsMangledBase64TextAndSaysSo) {
+  const Pasted cases[] = {
+      {"thunder://QUFodHRwOi8vYS5iL2M/eD1 fn5aWg==",
+       kAddress,
+       {"Base64 text held blanks, read as '+'"}},
+      {"thunder://QUFodHRwOi8vYS5iL2M%2FeD1%2Bfn5aWg%3D%3D",
+       kAddress,
+       {"Base64 text held percent escapes (%2B, %2F, %3D)"}},
+      {"thunder://QUFodHRwOi8vYS5iL2M_eD1-fn5aWg==",
+       kAddress,
+       {"Base64 text used the URL-safe alphabet ('-', '_')"}},
+      {"thunder%3A%2F%2FQUFodHRwOi8vYS5iL2M%2FeD1%2Bfn5aWg%3D%3D",
+       kAddress,
+       {"link was percent-encoded"}},
+      {"THUNDER%3a%2f%2fQUFodHRwOi8vYS5iL2M%2FeD1%2Bfn5aWg%3D%3D",
+       kAddress,
+       {"link was percent-encoded"}},
+      {"thunder://QUFodHRwOi8vYS5iL2M&#47;eD1&#43;fn5aWg&#61;&#61;",
+       kAddress,
+       {"Base64 text held HTML character references"}},
+      {"thunder://QUFodHRwOi8vYS5iL2M/eD1\n+fn5aWg==",
+       kAddress,
+       {"Base64 text was broken across lines"}},
+      {"thunder://QUFodHRwOi8vYS5iL2M/eD1+fn5aWg", kAddress, {"Base64 text lacks its padding"}},
+      {"\"thunder://QUFodHRwOi8vYS5iL2M/eD1 fn5aWg\".",
+       kAddress,
+       {"Base64 text held blanks, read as '+'", "Base64 text lacks its padding"}},
+  };
+  for (const Pasted& c : cases)
+    Check(c);
+}
+
+TEST_F(ReaderTest, WarnsOfWhatItCannotReadWhole) {
+  const Pasted cases[] = {
+      {"qqdl://aHR0cDovL2EuYi9j*aGk=",
+       "http://a.b/c",
+       {"Base64 text could not be decoded whole: stray '*' at position 17"}},
+      {"qqdl://aHR0cDovL2EuYi9j\xE2\x80\xA6",
+       "http://a.b/c",
+       {"Base64 text could not be decoded whole: stray 0xE2 at position 17"}},
+      {"qqdl://aHR0cDovL2EuYi9jZ",
+       "http://a.b/c",
+       {"Base64 text is cut short: its last character is left over"}},
+      {"thunder://aHR0cDovL2EuYi9j", "tp://a.b", {"markers AA ... ZZ missing"}},
+      {"thunder://QUFaWg==", "", {"empty address"}},
+      {"qqdl://aHR0cDovL2EAYg==", "http://a", {"address holds a zero byte"}},
+      {"links.txt", "links.txt", {"not a link or address"}},
+  };
+  for (const Pasted& c : cases)
+    Check(c);
+}
+
+TEST_F(ReaderTest, FromTakesTheTextExactlyAsTheDialogDoes) {
+  const ReadOptions from_thunder{F::Thunder, Charset::Auto, false};
+  // Any ten bytes are the prefix; nothing is trimmed or repaired.
+  EXPECT_EQ(Read("XXXXXXXXXXQUFodHRwOi8vYS5iL2NaWg==", from_thunder).bytes, "http://a.b/c");
+  const Reading blank = Read(" thunder://QUFodHRwOi8vYS5iL2NaWg==", from_thunder);
+  EXPECT_EQ(blank.bytes, ParseLink(F::Thunder, " thunder://QUFodHRwOi8vYS5iL2NaWg=="));
+  EXPECT_FALSE(blank.warnings.empty());
+  EXPECT_EQ(Read("", {F::RayFile, Charset::Auto, false}).bytes, "http://");
+  EXPECT_EQ(Read("xqdl://aHR0cDovL2EuYi9j", {F::Qqdl, Charset::Auto, true}).error,
+            "not a qqdl link (no qqdl://)");
+}
+
+TEST_F(ReaderTest, UnwrapsFourLinksDeepAtMost) {
+  std::vector<std::string> levels{"http://a.b/c"};
+  for (const F form : {F::Qqdl, F::Thunder, F::FlashGet, F::Qqdl, F::Thunder})
+    levels.push_back(BuildLink(form, levels.back()));
+  EXPECT_EQ(Read(levels[4]).bytes, levels[0]);
+  EXPECT_EQ(Read(levels[5]).bytes, levels[1]);
+}
+
+TEST_F(ReaderTest, SaysWhenRayFileCannotCarryTheAddress) {
+  const struct {
+    std::string address;
+    bool carried;
+  } cases[] = {{"http://a.b/c", true},
+               {"HTTP://a.b/c", true},
+               {"https://a.b/c", false},
+               {"ftp://a.b/c", false}};
+  for (const auto& c : cases) {
+    for (const bool strict : {false, true}) {
+      ReadOptions options{std::nullopt, Charset::Auto, strict};
+      Reader reader(options, charsets_);
+      Reading reading;
+      reader.Read(c.address, reading);
+      reader.CheckCarried(F::RayFile, reading);
+      const std::string said = strict                     ? reading.error
+                               : reading.warnings.empty() ? ""
+                                                          : reading.warnings.front();
+      EXPECT_EQ(said.empty(), c.carried) << c.address;
+    }
+  }
+}
+
+TEST(AppendRequest, EscapesWhatIsNotPrintableAsciiAndKeepsEscapes) {
+  const struct {
+    std::string address;
+    std::string request;
+  } cases[] = {
+      {"http://a.b/c", "http://a.b/c"},
+      {"http://a.b/c d", "http://a.b/c%20d"},
+      {"http://a.b/\xD3\xB0\xC6\xAC.rmvb", "http://a.b/%D3%B0%C6%AC.rmvb"},
+      {"http://a.b/\xE5\xBD\xB1", "http://a.b/%E5%BD%B1"},
+      {"http://a.b/%E5%bd%B1", "http://a.b/%E5%bd%B1"},
+      {"http://a.b/100%", "http://a.b/100%25"},
+      {"http://a.b/%zz%4", "http://a.b/%25zz%254"},
+      {"http://a.b/\x7F\t\n", "http://a.b/%7F%09%0A"},
+      {"http://a.b/?q=\"<>\"", "http://a.b/?q=\"<>\""},
+  };
+  for (const auto& c : cases) {
+    std::string request;
+    AppendRequest(request, c.address);
+    EXPECT_EQ(request, c.request) << c.address;
+  }
+}
+
+TEST(FileNameOf, GivesTheLastSegmentReadableAndSafe) {
+  const struct {
+    std::string address;
+    Charset charset;
+    std::string name;
+  } cases[] = {
+      {"http://a.b/dir/file.zip?x=1#top", Charset::Auto, "file.zip"},
+      {"http://a.b/%E5%BD%B1%E7%89%87.rmvb", Charset::Auto, "\xE5\xBD\xB1\xE7\x89\x87.rmvb"},
+      {"http://a.b/%D3%B0%C6%AC.rmvb", Charset::Auto, "\xE5\xBD\xB1\xE7\x89\x87.rmvb"},
+      {"http://a.b/\xD3\xB0\xC6\xAC.rmvb", Charset::Auto, "\xE5\xBD\xB1\xE7\x89\x87.rmvb"},
+      {"http://a.b/\xD3\xB0\xC6\xAC.rmvb", Charset::Gbk, "\xE5\xBD\xB1\xE7\x89\x87.rmvb"},
+      {"http://a.b/\xB2\xE2\xCA\xD4.zip", Charset::Utf8, "%B2%E2%CA%D4.zip"},
+      {"http://a.b/a%2Fb%5Cc%0Ad:e", Charset::Auto, "a_b_c_d_e"},
+      {"http://a.b/", Charset::Auto, ""},
+      {"http://a.b", Charset::Auto, ""},
+      {"http://a.b/..", Charset::Auto, ""},
+      {"ftp://a.b/x/y.iso", Charset::Auto, "y.iso"},
+  };
+  cli::SystemCharsets charsets;
+  for (const auto& c : cases)
+    EXPECT_EQ(FileNameOf(c.address, c.charset, charsets), c.name) << c.address;
+}
+
+TEST(Extractor, FindsLinksWhereverAPostHoldsThem) {
+  const struct {
+    std::vector<std::string> lines;
+    std::vector<std::string> links;
+  } cases[] = {
+      {{"<a href=\"" + kLink + "\">" + kLink + "</a>"}, {kLink, kLink}},
+      {{"get it: thunder://QUFodHRwOi8vYS5iL2NaWg==, or qqdl://aHR0cDovL2EuYi9j."},
+       {"thunder://QUFodHRwOi8vYS5iL2NaWg==", "qqdl://aHR0cDovL2EuYi9j"}},
+      {{"<a href=\"/go?u=thunder%3A%2F%2FQUFodHRwOi8vYS5iL2NaWg%3D%3D&amp;x=1\">"},
+       {"thunder%3A%2F%2FQUFodHRwOi8vYS5iL2NaWg%3D%3D"}},
+      {{"thunder://QUFodHRwOi8vYS5iL2M&#47;eD1&#43;fn5aWg&#61;&#61;"}, {kLink}},
+      {{"wrapped: thunder://QUFodHRwOi8vYS5iL2M/eD1", "+fn5aWg== thanks"},
+       {"thunder://QUFodHRwOi8vYS5iL2M/eD1\n+fn5aWg=="}},
+      {{"whole: qqdl://aHR0cDovL2EuYi9j", "next line"}, {"qqdl://aHR0cDovL2EuYi9j"}},
+      {{"ends: qqdl://aHR0cDovL2EuYi9jZA"}, {"qqdl://aHR0cDovL2EuYi9jZA"}},
+      {{"thunder:// thunder://thunder:// no link"}, {"thunder://thunder"}},
+      {{"http://a.b/c and nothing else"}, {}},
+  };
+  for (const auto& c : cases) {
+    Extractor extractor;
+    std::vector<FoundLink> found;
+    long long number = 0;
+    for (const std::string& line : c.lines)
+      extractor.Feed(line, ++number, found);
+    extractor.Finish(found);
+    std::vector<std::string> links;
+    for (const FoundLink& link : found)
+      links.push_back(link.text);
+    EXPECT_EQ(links, c.links) << c.lines.front();
+  }
+}
+
+TEST(UnescapeHtml, UndoesCharacterReferences) {
+  const struct {
+    const char* html;
+    const char* text;
+  } cases[] = {
+      {"a&amp;b", "a&b"},
+      {"&lt;&gt;&quot;&apos;", "<>\"'"},
+      {"&#38;&#x26;&#X26;", "&&&"},
+      {"&#20320;", "\xE4\xBD\xA0"},
+      {"&amp", "&amp"},
+      {"&#;&#x;&bogus;", "&#;&#x;&bogus;"},
+      {"&#xD800;", "&#xD800;"},
+      {"&&amp;", "&&"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UnescapeHtml(c.html), c.text) << c.html;
+}
+
+TEST(IsValidUtf8, AcceptsWellFormedTextOnly) {
+  const struct {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"http://a.b/c", true},
+      {"\xE4\xBD\xA0", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xC4\xE3\xBA\xC3", false},  // GBK
+      {"\xC0\xAF", false},          // overlong "/"
+      {"\xE0\x80\xAF", false},      // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xE4\xBD", false},          // cut short
+      {"\x80", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+}
+
+}  // namespace
+}  // namespace tarvik::reading
