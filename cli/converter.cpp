@@ -78,6 +78,10 @@ uint64_t Converter::ConvertOne(std::string_view input, long long number, Output&
   if (reading_.ok() && options_.extract && !distinct_.Insert(reading_.bytes)) return 0;
   if (options_.to == OutputForm::RayFile || options_.to == OutputForm::All)
     reader_.CheckCarried(ConverterField::RayFile, reading_);
+  if (reading_.warnings.empty() && reading_.ok()) {
+    Write(out);
+    return 0;
+  }
   const std::string prefix = "line " + std::to_string(number) + ": ";
   for (const std::string& warning : reading_.warnings) {
     line_.assign(prefix).append("warning: ");

@@ -18,10 +18,13 @@ std::string Shown(char c) {
 
 }  // namespace
 
-void CheckBase64Text(std::string_view base64, bool pedantic, std::vector<std::string>& findings) {
-  size_t data = 0;
-  while (data < base64.size() && Base64Value(static_cast<unsigned char>(base64[data])) >= 0)
-    ++data;
+void CheckBase64Text(std::string_view base64, size_t decoded, bool pedantic,
+                     std::vector<std::string>& findings) {
+  // Where the decoder stopped, from what it made: each group of four
+  // characters gives three bytes, a last group of k characters k - 1 bytes;
+  // a group of one character gives none.
+  size_t data = decoded / 3 * 4 + (decoded % 3 == 0 ? 0 : decoded % 3 + 1);
+  if (data < base64.size() && Base64Value(static_cast<unsigned char>(base64[data])) >= 0) ++data;
   size_t end = data;
   while (end < base64.size() && end - data < 2 && base64[end] == '=')
     ++end;

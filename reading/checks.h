@@ -12,10 +12,12 @@
 namespace tarvik::reading {
 
 // The findings on `base64`, the text behind a link's prefix (after the
-// FlashGet cut): a stray character, a character left over, missing
-// padding, and, with `pedantic`, bits left over before the padding (which
-// no encoder writes, but which change nothing).
-void CheckBase64Text(std::string_view base64, bool pedantic, std::vector<std::string>& findings);
+// FlashGet cut), of which the lenient decoder made `decoded` bytes: a stray
+// character, a character left over, missing padding, and, with `pedantic`,
+// bits left over before the padding (which no encoder writes, but which
+// change nothing).
+void CheckBase64Text(std::string_view base64, size_t decoded, bool pedantic,
+                     std::vector<std::string>& findings);
 
 // The findings on the decoded payload of a `field` link: markers missing, no
 // address, a zero byte.

@@ -92,10 +92,10 @@ void Reader::ReadLink(ConverterField field, std::string_view text, bool exact, s
            reading);
   }
   const std::string_view base64 = link.substr(std::min(scheme.prefix.size(), link.size()));
-  findings_.clear();
-  CheckBase64Text(base64, options_.strict, findings_);
   payload_.clear();
   AppendBase64Decoded(payload_, base64);
+  findings_.clear();
+  CheckBase64Text(base64, payload_.size(), options_.strict, findings_);
   CheckPayload(field, payload_, findings_);
   for (std::string& finding : findings_)
     Report(std::move(finding), reading);

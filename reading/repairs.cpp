@@ -1,6 +1,7 @@
 #include "reading/repairs.h"
 
 #include <algorithm>
+#include <bitset>
 
 #include "conversion/base64.h"
 #include "reading/forms.h"
@@ -72,14 +73,19 @@ std::string_view Base64Run(std::string_view text) {
 }
 
 void RepairBase64(std::string& text, std::vector<std::string_view>& warnings) {
-  // Most links need no repair: one look for every row's triggers at once.
-  static const std::string all_triggers = [] {
-    std::string all;
-    for (const Repair& repair : kRepairs)
-      all.append(repair.triggers);
+  // Most links need no repair: one pass looks for every row's triggers.
+  static const std::bitset<256> all_triggers = [] {
+    std::bitset<256> all;
+    for (const Repair& repair : kRepairs) {
+      for (const char c : repair.triggers)
+        all.set(static_cast<unsigned char>(c));
+    }
     return all;
   }();
-  if (text.find_first_of(all_triggers) == std::string::npos) return;
+  if (std::none_of(text.begin(), text.end(),
+                   [](char c) { return all_triggers[static_cast<unsigned char>(c)]; })) {
+    return;
+  }
   std::string before;
   for (const Repair& repair : kRepairs) {
     if (text.find_first_of(repair.triggers) == std::string::npos) continue;
