@@ -17,8 +17,10 @@
 #include "conversion/converter_field.h"
 #include "conversion/link_schemes.h"
 #include "reading/extract.h"
+#include "reading/forms.h"
 #include "reading/reader.h"
 #include "reading/request.h"
+#include "reading/wrappers.h"
 #include "web/browser_charsets.h"
 
 namespace tarvik::web {
@@ -69,29 +71,6 @@ void AppendLines(std::string& out, const std::vector<std::string>& lines, size_t
     if (!out.empty()) out += '\n';
     out += lines[i];
   }
-}
-
-// Whether `text` begins with a URI scheme ("http:", "ftp:", "magnet:").
-bool LooksLikeAddress(std::string_view text) {
-  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (text.empty() || !letter(text[0])) return false;
-  for (size_t i = 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ':') return true;
-    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
-  }
-  return false;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!text.empty() && blank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && blank(text.back()))
-    text.remove_suffix(1);
-  return text;
 }
 
 // One edit of one of the five fields.
@@ -218,10 +197,10 @@ void AddInput(Batch& batch, reading::DistinctAddresses& seen, std::string_view i
 // damaged beyond recognition, more likely than prose); other text is counted.
 void AddLineWithoutLink(Batch& batch, reading::DistinctAddresses& seen, std::string_view line,
                         long long number) {
-  const std::string_view text = Trimmed(line);
+  const std::string_view text = reading::StripWrappers(line);
   if (text.empty()) return;
-  if (LooksLikeAddress(text)) {
-    AddInput(batch, seen, text, number);
+  if (reading::HasScheme(text)) {
+    AddInput(batch, seen, line, number);
   } else if (text.find_first_of(" \t") == text.npos) {
     AppendRow(batch, number, true, text, "", {"not a link or address"});
     ++batch.failed;

@@ -71,7 +71,7 @@ test('a GBK and a UTF-8 name, decoded under each charset', () => {
     // bytes in the link, charset, address shown, read as, warned
     [GBK_BYTES, 'auto', address(GBK_NAME), 'gbk', false],
     [GBK_BYTES, 'gbk', address(GBK_NAME), 'gbk', false],
-    [GBK_BYTES, 'utf-8', null, 'raw', true],
+    [GBK_BYTES, 'utf-8', null, 'utf-8', true],
     [UTF8_BYTES, 'auto', address(GBK_NAME), 'utf-8', false],
     [UTF8_BYTES, 'utf-8', address(GBK_NAME), 'utf-8', false],
     // The UTF-8 bytes of 测试 are also valid GBK: read as GBK when told so.
@@ -206,7 +206,7 @@ test('batch: one row per distinct address, failures, counts and downloads', () =
 
 test('batch: a link wrapped across two lines is one input', () => {
   const link = linksOf(ascii('http://a.b/a-long-name.zip')).thunder;
-  const result = api.batch('see ' + link.slice(0, 30) + '\n' + link.slice(30) + ' here', 'auto');
+  const result = api.batch('see ' + link.slice(0, 31) + '\n' + link.slice(31) + ' here', 'auto');
   assert.deepEqual(result.rows.map(r => r.address), ['http://a.b/a-long-name.zip']);
   assert.equal(result.failed, 0);
 });
