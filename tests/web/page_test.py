@@ -272,8 +272,10 @@ class Fields(Page):
                 self.assertEqual(values["plain"], address.decode())
                 self.assertEqual(values["thunder"], link)
                 self.assertEqual(self.note("qqdl") != "", True, "the form it was read as is shown")
-                warnings = self.driver.find_elements(By.CSS_SELECTOR, "#qqdl-note .warn")
-                self.assertEqual(len(warnings) > 0, repaired, [w.text for w in warnings])
+                warnings = [w.text for w in self.driver.find_elements(By.CSS_SELECTOR, "#qqdl-note .warn")]
+                self.assertEqual(len(warnings) > 0, repaired, warnings)
+                for warning in warnings:
+                    self.assertRegex(warning, "[\u4e00-\u9fff]", "shown in Chinese")
 
     def test_rayfile_shows_what_it_cannot_carry(self):
         for address, warned in [("http://a.b/c", False), ("https://a.b/c", True), ("ftp://a.b/c", True)]:
@@ -450,12 +452,12 @@ class English(Page):
         self.assertEqual(labels(), LABELS["en"])
         self.assertEqual(self.driver.execute_script("return document.documentElement.lang"), "en")
         self.paste_into("plain", "https://a.b/c")
-        english_note = self.note("rayfile")
+        self.assertIn("RayFile link cannot carry", self.note("rayfile"))
         self.element("language").send_keys(Keys.ENTER)
         self.assertEqual(labels(), LABELS["zh"])
+        self.assertIn("RayFile 链接无法携带", self.note("rayfile"))
         self.assertEqual(self.driver.execute_script("return document.documentElement.lang"), "zh-CN")
         self.assertEqual(self.element("language").text, "English")
-        self.assertNotEqual(english_note, "")
         self.element("language").send_keys(Keys.ENTER)
         self.assertEqual(labels(), LABELS["en"])
 
