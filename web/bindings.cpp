@@ -192,16 +192,27 @@ void AddInput(Batch& batch, reading::DistinctAddresses& seen, std::string_view i
       reading::FileNameOf(reading.bytes, batch.options.charset, SharedCharsets()));
 }
 
-// A line in which no link starts: a whole address is an input; a single
-// word that is neither a link nor an address is a failed input (a link
-// damaged beyond recognition, more likely than prose); other text is counted.
+// Whether a line without a link, as `text`, is a link damaged beyond
+// recognition (or its Base64 text without the prefix): one word of printable
+// ASCII outside markup, long enough for a link. Headings and prose
+// ("下载地址：", "Links:") are not.
+bool LooksLikeDamagedLink(std::string_view text) {
+  if (text.size() < 8) return false;
+  for (const char c : text) {
+    if (c <= ' ' || c >= '\x7F' || c == '<' || c == '>') return false;
+  }
+  return true;
+}
+
+// A line in which no link starts: a whole address is an input; a damaged
+// link is a failed input; other text is counted.
 void AddLineWithoutLink(Batch& batch, reading::DistinctAddresses& seen, std::string_view line,
                         long long number) {
   const std::string_view text = reading::StripWrappers(line);
   if (text.empty()) return;
   if (reading::HasScheme(text)) {
     AddInput(batch, seen, line, number);
-  } else if (text.find_first_of(" \t") == text.npos) {
+  } else if (LooksLikeDamagedLink(text)) {
     AppendRow(batch, number, true, text, "", {"not a link or address"});
     ++batch.failed;
   } else {

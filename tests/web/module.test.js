@@ -184,7 +184,8 @@ test('batch: one row per distinct address, failures, counts and downloads', () =
     '<a href="qqdl://aHR0cDovL2EuYi9j">qqdl://aHR0cDovL2EuYi9j</a>',
     gbk.flashget,
     'http://x.y/z',
-    'notalink',
+    'QUFodHRwOi8vYS5iL2NaWg==',
+    '下载地址：',
     'Some words of a post, with no link.',
     gbk.thunder,
   ].join('\r\n');
@@ -199,7 +200,7 @@ test('batch: one row per distinct address, failures, counts and downloads', () =
   assert.equal(result.converted, 3);
   assert.equal(result.failed, 1);
   assert.equal(result.duplicates, 3);
-  assert.equal(result.otherLines, 1);
+  assert.equal(result.otherLines, 2);
   assert.equal(result.list, 'http://a.b/c\nhttp://a.b/%B2%E2%CA%D4.zip\nhttp://x.y/z\n');
   assert.equal(result.aria2, 'http://a.b/c\n  out=c\nhttp://a.b/%B2%E2%CA%D4.zip\n  out=测试.zip\nhttp://x.y/z\n  out=z\n');
 });

@@ -315,7 +315,7 @@ class Batch(Page):
         "Files of the week:",
         '<a href="{t}">{t}</a>',
         "{g}",
-        "broken",
+        "QUFodHRwOi8vYS5iL2NaWg==",
         "{q}",
         "http://x.y/z",
         "{t}",
@@ -340,7 +340,7 @@ class Batch(Page):
             ("", "http://x.y/z"),
         ])
         self.assertTrue(rows[0][1].endswith(EXAMPLE["thunder"]) and "2" in rows[0][1], rows[0][1])
-        self.assertIn("broken", rows[2][1])
+        self.assertIn("QUFodHRwOi8vYS5iL2NaWg==", rows[2][1])
         self.assertNotEqual(rows[2][3], "")
         counts = self.element("batch-counts").text
         for number in ["3", "1"]:
