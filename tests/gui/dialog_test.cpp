@@ -284,14 +284,24 @@ TEST(ConverterDialog, MinimisedDialogPaintsItsIconAndComesBackAsItWas) {
   EXPECT_TRUE(dialog.TakeWrites().empty());
 }
 
-TEST(CenteredIconOffset, RoundsHalfUpTowardZero) {
+TEST(CenteredIconOffset, HalvesTheDifferencePlusOneTruncatingTowardZero) {
   const struct {
     int client;
     int icon;
     int offset;
   } cases[] = {
-      {36, 32, 2}, {41, 32, 5},   {0, 32, -15},   {1, 32, -15}, {32, 32, 0},
-      {33, 32, 1}, {160, 32, 64}, {-10, 32, -20}, {16, 16, 0},  {17, 16, 1},
+      // The icon fits: the centre, rounded half up.
+      {36, 32, 2},
+      {41, 32, 5},
+      {32, 32, 0},
+      {33, 32, 1},
+      {160, 32, 64},
+      {16, 16, 0},
+      {17, 16, 1},
+      // It does not: a negative quotient, truncated toward zero.
+      {1, 32, -15},
+      {0, 32, -15},
+      {-10, 32, -20},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CenteredIconOffset(c.client, c.icon), c.offset) << c.client << " " << c.icon;
