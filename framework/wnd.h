@@ -39,9 +39,10 @@ class CWnd : public CCmdTarget {
   HWND m_hWnd = nullptr;
 
  protected:
-  // The default processing of the message being handled. For a dialog that is
-  // the dialog manager's own handling, which runs once the handler returns.
-  LRESULT Default();
+  // Asks for the default processing of the message being handled. For a
+  // dialog that is the dialog manager's own handling, which runs once the
+  // handler returns: there is no result yet to give back here.
+  void Default();
 
   // Handles one message through the message map. Returns whether it was
   // handled (and not handed to Default); `result` is the handler's result.
