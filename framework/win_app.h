@@ -14,7 +14,7 @@ constexpr UINT ID_HELP = 0xE146;
 
 class CWinApp : public CCmdTarget {
  public:
-  explicit CWinApp(LPCSTR appName = nullptr);
+  CWinApp();
   ~CWinApp() override;
 
   virtual BOOL InitInstance();
@@ -26,7 +26,6 @@ class CWinApp : public CCmdTarget {
   // The help command. The program has no help content: nothing is shown.
   void OnHelp();
 
-  LPCSTR m_pszAppName;
   HINSTANCE m_hInstance = nullptr;
   CWnd* m_pMainWnd = nullptr;
 
