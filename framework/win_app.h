@@ -1,7 +1,9 @@
 #pragma once
-// The application: one global object of a class derived from CWinApp. The
-// process entry (AfxWinMain) calls its InitInstance; when that returns FALSE
-// the application ends at once, else Run runs the message loop.
+// The application: one global object of a class derived from CWinApp. Its
+// construction first sets up the process for the framework (the run time's
+// multibyte code page), before anything of the application runs. The process
+// entry (AfxWinMain) then calls its InitInstance; when that returns FALSE the
+// application ends at once, else Run runs the message loop.
 
 #include <windows.h>
 
