@@ -24,6 +24,7 @@ class CConverterDlg : public CDialog {
   void OnChangeRayFile();
   void OnVisitSite();
 
+  // Map: WM_PAINT, WM_QUERYDRAGICON, EN_CHANGE of the five fields, BN_CLICKED of IDC_VISIT_SITE.
   DECLARE_MESSAGE_MAP()
 
  private:

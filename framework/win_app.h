@@ -31,6 +31,7 @@ class CWinApp : public CCmdTarget {
   HINSTANCE m_hInstance = nullptr;
   CWnd* m_pMainWnd = nullptr;
 
+  // Map: empty; a derived application binds ID_HELP to OnHelp.
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -49,6 +49,7 @@ class CWnd : public CCmdTarget {
   // Commands that no map of this window handles go to the application.
   bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
+  // Map: empty; every message goes on to the default processing.
   DECLARE_MESSAGE_MAP()
 
  private:
