@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,12 +19,15 @@
 #include "app/resource.h"
 #include "conversion/link_schemes.h"
 #include "tests/gui/dialog_driver.h"
+#include "tests/worked_examples.h"
 
 namespace {
 
 using tarvik::BuildLink;
 using tarvik::ConverterField;
 using tarvik::ParseLink;
+using tarvik::testing::kWorkedExample;
+using tarvik::testing::Worked;
 
 constexpr int kFields[] = {IDC_PLAIN, IDC_THUNDER, IDC_FLASHGET, IDC_QQDL, IDC_RAYFILE};
 
@@ -111,13 +117,11 @@ TEST(ConverterDialog, ShowsItsChineseTextsIntact) {
 TEST(ConverterDialog, PastedThunderLinkFillsTheOtherFields) {
   DialogDriver dialog;
   dialog.Focus(IDC_THUNDER);
-  dialog.Paste(L"thunder://QUFodHRwOi8vYS5iL2NaWg==");
-  ASSERT_TRUE(WaitUntil([&] { return dialog.Text(IDC_PLAIN) == "http://a.b/c"; }));
+  dialog.Paste(Widen(Worked(ConverterField::Thunder)));
+  ASSERT_TRUE(WaitUntil([&] { return dialog.Text(IDC_PLAIN) == Worked(ConverterField::Plain); }));
   EXPECT_EQ(dialog.TakeWrites(), WriteOrder(IDC_THUNDER));
-  EXPECT_EQ(dialog.Text(IDC_THUNDER), "thunder://QUFodHRwOi8vYS5iL2NaWg==");
-  EXPECT_EQ(dialog.Text(IDC_FLASHGET), "flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=");
-  EXPECT_EQ(dialog.Text(IDC_QQDL), "qqdl://aHR0cDovL2EuYi9j");
-  EXPECT_EQ(dialog.Text(IDC_RAYFILE), "fs2you://YS5iL2M=");
+  for (const auto& form : kWorkedExample)
+    EXPECT_EQ(dialog.Text(static_cast<int>(form.field)), form.text);
 }
 
 // Typing, pasting, deleting and cutting in each field in turn.
@@ -154,10 +158,10 @@ TEST(ConverterDialog, EveryChangeOfAnyFieldRewritesTheOtherFour) {
 TEST(ConverterDialog, FlashGetTailStaysInTheFieldAndOutOfTheAddress) {
   DialogDriver dialog;
   dialog.Focus(IDC_FLASHGET);
-  const std::string link = "flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=&123";
+  const std::string link = Worked(ConverterField::FlashGet) + "&123";
   dialog.Paste(Widen(link));
   ExpectInStep(dialog, IDC_FLASHGET, link);
-  EXPECT_EQ(dialog.Text(IDC_PLAIN), "http://a.b/c");
+  EXPECT_EQ(dialog.Text(IDC_PLAIN), Worked(ConverterField::Plain));
 }
 
 TEST(ConverterDialog, ExchangesTextsInTheAnsiCodePage) {
@@ -271,16 +275,177 @@ TEST(ConverterDialog, ShowsTheApplicationIcon) {
   EXPECT_EQ(dragged, big);
 }
 
+// The dialog window, subclassed while it is minimised: logs each
+// WM_ICONERASEBKGND that it sends itself, and paints the background it asks
+// for in a colour of its own, so that what the icon is drawn over shows.
+//
+// Two things make the minimised paint path reachable under Wine. Wine
+// restores a minimised window as soon as it takes the X input focus: the
+// window refuses to open (WM_QUERYOPEN) while it is held. And Wine, like
+// Windows today, gives a minimised window no client area: the path was made
+// for iconic windows whose client area was the whole window, which the
+// subclass gives back, so that the icon has a place to be drawn in.
+class MinimisedPaintSpy {
+ public:
+  static constexpr COLORREF kBackground = RGB(255, 0, 255);
+
+  struct IconErase {
+    HWND dc_window;  // the window that the DC draws in
+    LPARAM lParam;
+    bool while_painting;
+    RECT clip;  // the DC's clip box: the part being painted
+  };
+
+  explicit MinimisedPaintSpy(HWND dialog) : dialog_(dialog) {
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+  }
+  ~MinimisedPaintSpy() {
+    held_ = false;
+    SetWindowLongPtrW(dialog_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+  }
+  MinimisedPaintSpy(const MinimisedPaintSpy&) = delete;
+  MinimisedPaintSpy& operator=(const MinimisedPaintSpy&) = delete;
+
+  void Hold(bool minimised) { held_ = minimised; }
+
+  // The erases since the last call, in order.
+  std::vector<IconErase> TakeErases() {
+    SendMessageW(dialog_, WM_NULL, 0, 0);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<IconErase> taken;
+    taken.swap(erases_);
+    return taken;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_QUERYOPEN:
+        if (held_) return FALSE;
+        break;
+      case WM_NCCALCSIZE:
+        if (IsIconic(hwnd)) return 0;  // the client area is the whole window
+        break;
+      case WM_PAINT: {
+        ++painting_;
+        const LRESULT result = CallWindowProcW(previous_, hwnd, message, wParam, lParam);
+        --painting_;
+        return result;
+      }
+      case WM_ICONERASEBKGND: {
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        IconErase erase = {WindowFromDC(dc), lParam, painting_ > 0, {}};
+        GetClipBox(dc, &erase.clip);
+        const HBRUSH brush = CreateSolidBrush(kBackground);
+        FillRect(dc, &erase.clip, brush);
+        DeleteObject(brush);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        erases_.push_back(erase);
+        return TRUE;
+      }
+      default:
+        break;
+    }
+    return CallWindowProcW(previous_, hwnd, message, wParam, lParam);
+  }
+
+  HWND dialog_;
+  static inline WNDPROC previous_ = nullptr;
+  static inline std::atomic<bool> held_{false};
+  static inline int painting_ = 0;
+  static inline std::mutex mutex_;
+  static inline std::vector<IconErase> erases_;
+};
+
+// The application icon as the system draws it, 32 by 32, colour by colour.
+std::vector<COLORREF> DrawnIcon(HICON icon) {
+  const HDC screen = GetDC(nullptr);
+  const HDC memory = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, 32, 32);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  DrawIcon(memory, 0, 0, icon);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x)
+      pixels.push_back(GetPixel(memory, x, y));
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// Minimised, the dialog paints its icon itself: it has the background under
+// the icon erased through the paint DC (WM_ICONERASEBKGND, lParam 0), then
+// draws the icon centred. Only part of the window is invalidated, so that the
+// DC is seen to be the paint DC, clipped to that part.
 TEST(ConverterDialog, MinimisedDialogPaintsItsIconAndComesBackAsItWas) {
   DialogDriver dialog;
-  dialog.Paste(L"http://a.b/c");
-  ExpectInStep(dialog, IDC_PLAIN, "http://a.b/c");
-  ShowWindowAsync(dialog.dialog(), SW_MINIMIZE);
-  ASSERT_TRUE(WaitUntil([&] { return IsIconic(dialog.dialog()) != FALSE; }));
-  RedrawWindow(dialog.dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  ShowWindowAsync(dialog.dialog(), SW_RESTORE);
-  ASSERT_TRUE(WaitUntil([&] { return IsIconic(dialog.dialog()) == FALSE; }));
-  EXPECT_EQ(dialog.Text(IDC_QQDL), "qqdl://aHR0cDovL2EuYi9j");
+  const HWND window = dialog.dialog();
+  dialog.Paste(Widen(Worked(ConverterField::Plain)));
+  ExpectInStep(dialog, IDC_PLAIN, Worked(ConverterField::Plain));
+  {
+    MinimisedPaintSpy spy(window);
+    spy.Hold(true);
+    ShowWindowAsync(window, SW_MINIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(window) != FALSE; }));
+    // Wine repaints the window a few times as it settles (focus, exposure).
+    int quiet = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      Sleep(50);
+      quiet = spy.TakeErases().empty() ? quiet + 1 : 0;
+      return quiet == 6;
+    }));
+
+    RECT client;
+    GetClientRect(window, &client);
+    ASSERT_GT(client.bottom, 0) << "the minimised window has no client area";
+    const int left = CenteredIconOffset(client.right, 32);
+    const int top = CenteredIconOffset(client.bottom, 32);
+    // The part from the left edge to the middle of the icon.
+    const RECT part = {0, 0, left + 16, client.bottom};
+    // Painted by the dialog's own thread, from its queue.
+    InvalidateRect(window, &part, FALSE);
+    std::vector<MinimisedPaintSpy::IconErase> erases;
+    ASSERT_TRUE(WaitUntil([&] {
+      erases = spy.TakeErases();
+      return !erases.empty();
+    })) << "no WM_ICONERASEBKGND while the minimised dialog was painted";
+    EXPECT_TRUE(erases[0].while_painting);
+    EXPECT_EQ(erases[0].lParam, 0);
+    EXPECT_EQ(erases[0].dc_window, window);
+    EXPECT_TRUE(EqualRect(&erases[0].clip, &part))
+        << "clip box " << erases[0].clip.left << "," << erases[0].clip.top << ","
+        << erases[0].clip.right << "," << erases[0].clip.bottom << ": not the paint DC's";
+
+    const std::vector<COLORREF> icon =
+        DrawnIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP)));
+    const HDC dc = GetDC(window);
+    int icon_pixels = 0;
+    int background_pixels = 0;
+    for (int y = 0; y < part.bottom; ++y) {
+      for (int x = 0; x < part.right; ++x) {
+        const bool in_icon = x >= left && y >= top && y < top + 32;
+        const COLORREF expected = in_icon ? icon[static_cast<size_t>((y - top) * 32 + x - left)]
+                                          : MinimisedPaintSpy::kBackground;
+        const COLORREF shown = GetPixel(dc, x, y);
+        if (shown == expected) ++(in_icon ? icon_pixels : background_pixels);
+      }
+    }
+    ReleaseDC(window, dc);
+    const int icon_area = 16 * (std::min<int>(top + 32, part.bottom) - std::max(top, 0));
+    EXPECT_EQ(icon_pixels, icon_area) << "pixels of the icon's place that show the icon";
+    EXPECT_EQ(background_pixels, part.right * part.bottom - icon_area)
+        << "pixels around the icon that show the erased background";
+
+    spy.Hold(false);
+    ShowWindowAsync(window, SW_RESTORE);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(window) == FALSE; }));
+  }
+  for (const auto& form : kWorkedExample)
+    EXPECT_EQ(dialog.Text(static_cast<int>(form.field)), form.text);
   EXPECT_TRUE(dialog.TakeWrites().empty());
 }
 
