@@ -25,8 +25,9 @@ class CWinApp : public CCmdTarget {
   // The process's exit code.
   virtual int ExitInstance();
 
-  // The help command. The program has no help content: nothing is shown.
-  void OnHelp();
+  // The help command. The program has no help content: nothing is shown. A
+  // program with help overrides it.
+  virtual void OnHelp();
 
   HINSTANCE m_hInstance = nullptr;
   CWnd* m_pMainWnd = nullptr;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/converter_app.h"
 #include "app/converter_dlg.h"
 #include "app/resource.h"
 #include "conversion/link_schemes.h"
@@ -471,6 +472,25 @@ TEST(CenteredIconOffset, HalvesTheDifferencePlusOneTruncatingTowardZero) {
   for (const auto& c : cases) {
     EXPECT_EQ(CenteredIconOffset(c.client, c.icon), c.offset) << c.client << " " << c.icon;
   }
+}
+
+// The application's help command reaches OnHelp, sent to the application's
+// own map and, as a menu or accelerator of the dialog would send it, to the
+// dialog, which hands on the commands that its own map does not bind.
+TEST(ConverterApp, HelpCommandReachesOnHelp) {
+  struct HelpRecordingApp : CConverterApp {
+    void OnHelp() override { ++helped; }
+    std::atomic<int> helped{0};
+  } app;
+  LRESULT result = -1;
+  EXPECT_TRUE(app.OnCmdMsg(WM_COMMAND, 0, ID_HELP, &result));
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(app.helped, 1) << "through the application's map";
+
+  DialogDriver dialog;
+  SendMessageW(dialog.dialog(), WM_COMMAND, ID_HELP, 0);
+  EXPECT_EQ(app.helped, 2) << "through the dialog";
+  EXPECT_FALSE(dialog.Ended());
 }
 
 // A few thousand random keystrokes, pastes and deletions over the five fields.
