@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -524,48 +522,64 @@ TEST(ConverterDialog, SoakOfRandomEditsKeepsTheFieldsInStep) {
   }
 }
 
-// The website tests come last: the programs they start (a browser stand-in,
-// the shell's helpers) can take the foreground for a while after they pass,
-// and keyboard input goes to the foreground window.
-// The shell hands web addresses to the browser that Wine is told of; the
-// tests point it at a script that records what it gets.
-TEST(ConverterDialog, WebsiteButtonOpensTheSiteAndLeavesTheDialogAsItWas) {
-  const char* recorder = std::getenv("TARVIK_BROWSER_RECORDER");
-  const char* log = std::getenv("TARVIK_BROWSER_LOG");
-  if (recorder == nullptr || log == nullptr) GTEST_SKIP() << "no browser recorder configured";
-  HKEY key;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\WineBrowser", 0, nullptr, 0,
-                            KEY_SET_VALUE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(key, "Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(recorder),
-                 static_cast<DWORD>(std::strlen(recorder) + 1));
-  RegCloseKey(key);
-  DeleteFileA(log);
+// One registry value, set for the life of the object; what was there before
+// (a value of any type, or none) is put back when it ends.
+class ScopedRegistryValue {
+ public:
+  // `name` null: the key's default value.
+  ScopedRegistryValue(HKEY root, const std::string& key, const char* name, const std::string& text)
+      : name_(name) {
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
+                        &key_, nullptr) != ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
+    }
+    DWORD size = 0;
+    had_previous_ =
+        RegQueryValueExA(key_, name_, nullptr, &previous_type_, nullptr, &size) == ERROR_SUCCESS;
+    if (had_previous_) {
+      previous_.resize(size);
+      had_previous_ = RegQueryValueExA(key_, name_, nullptr, &previous_type_, previous_.data(),
+                                       &size) == ERROR_SUCCESS;
+      previous_.resize(size);
+    }
+    set_ = RegSetValueExA(key_, name_, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+  }
 
-  DialogDriver dialog;
-  dialog.Paste(L"http://a.b/c");
-  ExpectInStep(dialog, IDC_PLAIN, "http://a.b/c");
-  dialog.Focus(IDC_VISIT_SITE);
-  dialog.Press(VK_SPACE);
-  std::string opened;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        std::ifstream file(log);
-        std::getline(file, opened);
-        return !opened.empty();
-      },
-      30000))
-      << "the browser was not started";
-  EXPECT_EQ(opened, kSiteAddress);
-  EXPECT_FALSE(dialog.Ended());
-  EXPECT_EQ(dialog.Text(IDC_PLAIN), "http://a.b/c");
-  EXPECT_EQ(dialog.Text(IDC_QQDL), "qqdl://aHR0cDovL2EuYi9j");
-  EXPECT_TRUE(dialog.TakeWrites().empty());
-}
+  ~ScopedRegistryValue() {
+    if (key_ == nullptr) return;
+    if (had_previous_) {
+      RegSetValueExA(key_, name_, 0, previous_type_, previous_.data(),
+                     static_cast<DWORD>(previous_.size()));
+    } else {
+      RegDeleteValueA(key_, name_);
+    }
+    RegCloseKey(key_);
+  }
 
-// The address and the show command as the shell hands them to the program
-// registered for web addresses: here a recorder registered for the user.
-TEST(ConverterDialog, WebsiteButtonAsksTheShellForAMaximisedWindow) {
+  ScopedRegistryValue(const ScopedRegistryValue&) = delete;
+  ScopedRegistryValue& operator=(const ScopedRegistryValue&) = delete;
+
+  bool set() const { return set_; }
+
+ private:
+  const char* name_;
+  HKEY key_ = nullptr;
+  bool set_ = false;
+  bool had_previous_ = false;
+  DWORD previous_type_ = REG_NONE;
+  std::vector<BYTE> previous_;
+};
+
+// The website test comes last: the programs it starts (the recorder, the
+// shell's helpers) can take the foreground for a while after it passes, and
+// keyboard input goes to the foreground window.
+//
+// The shell opens web addresses with the program registered for them; the
+// test registers a recorder, which logs the address and the show command it
+// was started with.
+TEST(ConverterDialog, WebsiteButtonOpensTheSiteMaximisedAndLeavesTheDialogAsItWas) {
   const char* recorder = std::getenv("TARVIK_URL_RECORDER");
   const char* log = std::getenv("TARVIK_URL_LOG");
   if (recorder == nullptr || log == nullptr) GTEST_SKIP() << "no URL recorder configured";
@@ -575,44 +589,32 @@ TEST(ConverterDialog, WebsiteButtonAsksTheShellForAMaximisedWindow) {
     c = c == '/' ? '\\' : c;
   const std::string site(kSiteAddress);
   const std::string scheme = site.substr(0, site.find(':'));
-  // Wine's shell reads the handler from the machine's classes only; the old
-  // one is put back afterwards.
-  const std::string key_name = scheme + "\\shell\\open\\command";
-  HKEY key;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key_name.c_str(), 0, nullptr, 0,
-                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  char previous[1024] = {};
-  DWORD previous_size = sizeof previous - 1;
-  const bool had_previous =
-      RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(previous),
-                       &previous_size) == ERROR_SUCCESS;
-  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                 static_cast<DWORD>(command.size() + 1));
+  // Wine's shell reads the handler from the machine's classes only.
+  const ScopedRegistryValue handler(HKEY_CLASSES_ROOT, scheme + "\\shell\\open\\command", nullptr,
+                                    command);
+  ASSERT_TRUE(handler.set()) << "could not register the recorder for " << scheme;
   DeleteFileA(log);
 
   DialogDriver dialog;
+  dialog.Paste(Widen(Worked(ConverterField::Plain)));
+  ExpectInStep(dialog, IDC_PLAIN, Worked(ConverterField::Plain));
   dialog.Focus(IDC_VISIT_SITE);
   dialog.Press(VK_SPACE);
   std::string address;
   std::string show;
-  const bool recorded = WaitUntil(
+  ASSERT_TRUE(WaitUntil(
       [&] {
         std::ifstream file(log);
         return std::getline(file, address) && std::getline(file, show);
       },
-      30000);
-  if (had_previous) {
-    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(previous),
-                   static_cast<DWORD>(std::strlen(previous) + 1));
-  } else {
-    RegDeleteValueA(key, nullptr);
-  }
-  RegCloseKey(key);
-  ASSERT_TRUE(recorded) << "the shell did not start the registered program";
+      30000))
+      << "the shell did not start the registered program";
   EXPECT_EQ(address, kSiteAddress);
   EXPECT_EQ(show, std::to_string(SW_SHOWMAXIMIZED));
   EXPECT_FALSE(dialog.Ended());
+  for (const auto& form : kWorkedExample)
+    EXPECT_EQ(dialog.Text(static_cast<int>(form.field)), form.text);
+  EXPECT_TRUE(dialog.TakeWrites().empty());
 }
 
 }  // namespace
