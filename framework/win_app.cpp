@@ -8,8 +8,8 @@ CWinApp* g_app = nullptr;
 
 // The framework's set-up of the process, once, from the constructor of
 // CWinApp: the first part of the application object that is built, so it is
-// done before any code of the application runs, whatever the order in which
-// the program's static objects are built.
+// done before any code of the application runs, with no dependence on the
+// order in which the program's static objects are built.
 void SetUpProcess() {
   static const bool done = [] {
     // Multibyte text in the run time follows the system's ANSI code page:
