@@ -6,7 +6,7 @@ BEGIN_MESSAGE_MAP(CConverterApp, CWinApp)
 ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
-CConverterApp::CConverterApp() : CWinApp(nullptr) {}
+CConverterApp::CConverterApp() = default;
 
 CConverterApp::~CConverterApp() = default;
 

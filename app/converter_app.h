@@ -11,5 +11,6 @@ class CConverterApp : public CWinApp {
 
   BOOL InitInstance() override;
 
+  // Map: the command ID_HELP (OnHelp).
   DECLARE_MESSAGE_MAP()
 };

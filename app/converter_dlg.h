@@ -24,6 +24,7 @@ class CConverterDlg : public CDialog {
   void OnChangeRayFile();
   void OnVisitSite();
 
+  // Map: WM_PAINT, WM_QUERYDRAGICON, EN_CHANGE of the five fields, BN_CLICKED of IDC_VISIT_SITE.
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -33,8 +34,11 @@ class CConverterDlg : public CDialog {
 };
 
 // Where an icon of `icon_extent` starts so as to stand centred in a client
-// extent of `client_extent`, along one axis; rounds half up, truncating
-// toward zero.
+// extent of `client_extent`, along one axis: (client_extent - icon_extent +
+// 1) / 2 in integer division, which truncates toward zero. Where the icon
+// fits, that is the centre rounded half up (36 and 32 give 2); where it does
+// not, the quotient of a negative number, one more than the centre for an
+// even difference (0 and 32 give -15, not -16).
 int CenteredIconOffset(int client_extent, int icon_extent);
 
 // The address that the website button opens.

@@ -33,6 +33,7 @@ class CDialog : public CWnd {
 
   void EndDialog(INT_PTR result);
 
+  // Map: the commands IDOK (OnOK) and IDCANCEL (OnCancel).
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -2,9 +2,8 @@
 
 #include "framework/wnd.h"
 
-CPaintDC::CPaintDC(CWnd* window) : m_ps(), m_hWnd(window->m_hWnd) {
-  m_hDC = ::BeginPaint(m_hWnd, &m_ps);
-}
+CPaintDC::CPaintDC(CWnd* window)
+    : m_hWnd(window->m_hWnd), m_ps(), m_hDC(::BeginPaint(m_hWnd, &m_ps)) {}
 
 CPaintDC::~CPaintDC() {
   ::EndPaint(m_hWnd, &m_ps);

@@ -16,9 +16,9 @@ class CPaintDC {
   HDC GetSafeHdc() const { return m_hDC; }
   BOOL DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
 
-  HDC m_hDC;
-  PAINTSTRUCT m_ps;
-
  private:
+  // In this order: BeginPaint takes the window and fills the paint struct.
   HWND m_hWnd;
+  PAINTSTRUCT m_ps;
+  HDC m_hDC;
 };

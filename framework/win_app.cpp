@@ -3,13 +3,30 @@
 #include <mbctype.h>
 
 namespace {
+
 CWinApp* g_app = nullptr;
+
+// The framework's set-up of the process, once, from the constructor of
+// CWinApp: the first part of the application object that is built, so it is
+// done before any code of the application runs, with no dependence on the
+// order in which the program's static objects are built.
+void SetUpProcess() {
+  static const bool done = [] {
+    // Multibyte text in the run time follows the system's ANSI code page:
+    // msvcrt's default, made the framework's own here.
+    _setmbcp(_MB_CP_ANSI);
+    return true;
+  }();
+  static_cast<void>(done);
 }
+
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
-CWinApp::CWinApp(LPCSTR appName) : m_pszAppName(appName) {
+CWinApp::CWinApp() {
+  SetUpProcess();
   g_app = this;
 }
 
@@ -53,8 +70,6 @@ HINSTANCE AfxFindResourceHandle(LPCSTR name, LPCSTR type) {
 
 int AfxWinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
                int /*showCommand*/) {
-  // Multibyte text in the run time follows the system's ANSI code page.
-  _setmbcp(_MB_CP_ANSI);
   CWinApp* app = AfxGetApp();
   if (app == nullptr) return -1;
   app->m_hInstance = instance;

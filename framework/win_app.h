@@ -1,7 +1,9 @@
 #pragma once
-// The application: one global object of a class derived from CWinApp. The
-// process entry (AfxWinMain) calls its InitInstance; when that returns FALSE
-// the application ends at once, else Run runs the message loop.
+// The application: one global object of a class derived from CWinApp. Its
+// construction first sets up the process for the framework (the run time's
+// multibyte code page), before anything of the application runs. The process
+// entry (AfxWinMain) then calls its InitInstance; when that returns FALSE the
+// application ends at once, else Run runs the message loop.
 
 #include <windows.h>
 
@@ -14,7 +16,7 @@ constexpr UINT ID_HELP = 0xE146;
 
 class CWinApp : public CCmdTarget {
  public:
-  explicit CWinApp(LPCSTR appName = nullptr);
+  CWinApp();
   ~CWinApp() override;
 
   virtual BOOL InitInstance();
@@ -23,13 +25,14 @@ class CWinApp : public CCmdTarget {
   // The process's exit code.
   virtual int ExitInstance();
 
-  // The help command. The program has no help content: nothing is shown.
-  void OnHelp();
+  // The help command. The program has no help content: nothing is shown. A
+  // program with help overrides it.
+  virtual void OnHelp();
 
-  LPCSTR m_pszAppName;
   HINSTANCE m_hInstance = nullptr;
   CWnd* m_pMainWnd = nullptr;
 
+  // Map: empty; a derived application binds ID_HELP to OnHelp.
   DECLARE_MESSAGE_MAP()
 
  private:

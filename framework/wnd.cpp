@@ -75,9 +75,8 @@ void CWnd::CenterWindow() {
   ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT CWnd::Default() {
+void CWnd::Default() {
   m_defaultRequested = true;
-  return 0;
 }
 
 bool CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

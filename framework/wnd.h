@@ -39,15 +39,17 @@ class CWnd : public CCmdTarget {
   HWND m_hWnd = nullptr;
 
  protected:
-  // The default processing of the message being handled. For a dialog that is
-  // the dialog manager's own handling, which runs once the handler returns.
-  LRESULT Default();
+  // Asks for the default processing of the message being handled. For a
+  // dialog that is the dialog manager's own handling, which runs once the
+  // handler returns: there is no result yet to give back here.
+  void Default();
 
   // Handles one message through the message map. Returns whether it was
   // handled (and not handed to Default); `result` is the handler's result.
   // Commands that no map of this window handles go to the application.
   bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
+  // Map: empty; every message goes on to the default processing.
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/link_schemes.h"
+#include "tests/worked_examples.h"
 
 namespace tarvik {
 namespace {
@@ -50,57 +51,45 @@ class ChangeSequence : public ::testing::Test {
   FakeFields fields;
 };
 
+// A text typed into one field: the field keeps it as typed, every other field
+// is written once, in dialog order, with its form of the text's address.
 TEST_F(ChangeSequence, WritesEachOtherFieldOnceInDialogOrder) {
+  using testing::Worked;
+  const std::string example = Worked(F::Plain);
   const struct {
     F source;
+    std::string text;
+    std::string plain;
     std::vector<F> writes;
   } cases[] = {
-      {F::Plain, {F::Thunder, F::FlashGet, F::Qqdl, F::RayFile}},
-      {F::Thunder, {F::Plain, F::FlashGet, F::Qqdl, F::RayFile}},
-      {F::FlashGet, {F::Plain, F::Thunder, F::Qqdl, F::RayFile}},
-      {F::Qqdl, {F::Plain, F::Thunder, F::FlashGet, F::RayFile}},
-      {F::RayFile, {F::Plain, F::Thunder, F::FlashGet, F::Qqdl}},
+      {F::Plain, example, example, {F::Thunder, F::FlashGet, F::Qqdl, F::RayFile}},
+      {F::Thunder, Worked(F::Thunder), example, {F::Plain, F::FlashGet, F::Qqdl, F::RayFile}},
+      {F::FlashGet, Worked(F::FlashGet), example, {F::Plain, F::Thunder, F::Qqdl, F::RayFile}},
+      {F::Qqdl, Worked(F::Qqdl), example, {F::Plain, F::Thunder, F::FlashGet, F::RayFile}},
+      {F::RayFile, Worked(F::RayFile), example, {F::Plain, F::Thunder, F::FlashGet, F::Qqdl}},
+      // What parsing ignores stays in the source.
+      {F::FlashGet,
+       Worked(F::FlashGet) + "&123",
+       example,
+       {F::Plain, F::Thunder, F::Qqdl, F::RayFile}},
+      {F::Thunder,
+       "THUNDER://QUFodHRwOi8vYS5iL2NaWg== ",
+       example,
+       {F::Plain, F::FlashGet, F::Qqdl, F::RayFile}},
+      // An emptied field still writes every other field.
+      {F::Plain, "", "", {F::Thunder, F::FlashGet, F::Qqdl, F::RayFile}},
+      {F::RayFile, "", "http://", {F::Plain, F::Thunder, F::FlashGet, F::Qqdl}},
   };
   for (const auto& c : cases) {
-    fields.Type(c.source, BuildLink(c.source, "http://a.b/c"));
-    EXPECT_EQ(fields.writes, c.writes);
-    EXPECT_EQ(fields.reads, std::vector<F>{c.source});
+    fields.Type(c.source, c.text);
+    EXPECT_EQ(fields.writes, c.writes) << c.text;
+    EXPECT_EQ(fields.reads, std::vector<F>{c.source}) << c.text;
     EXPECT_EQ(fields.entered_while_idle, 0);
-    for (const F field : kAllFields)
-      EXPECT_EQ(fields.text[field], BuildLink(field, "http://a.b/c"));
+    for (const F field : kAllFields) {
+      EXPECT_EQ(fields.text[field], field == c.source ? c.text : BuildLink(field, c.plain))
+          << "field " << static_cast<int>(field) << " after \"" << c.text << "\"";
+    }
   }
-}
-
-TEST_F(ChangeSequence, PastedThunderLinkFillsTheOtherForms) {
-  fields.Type(F::Thunder, "thunder://QUFodHRwOi8vYS5iL2NaWg==");
-  EXPECT_EQ(fields.text[F::Plain], "http://a.b/c");
-  EXPECT_EQ(fields.text[F::Thunder], "thunder://QUFodHRwOi8vYS5iL2NaWg==");
-  EXPECT_EQ(fields.text[F::FlashGet], "flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=");
-  EXPECT_EQ(fields.text[F::Qqdl], "qqdl://aHR0cDovL2EuYi9j");
-  EXPECT_EQ(fields.text[F::RayFile], "fs2you://YS5iL2M=");
-}
-
-TEST_F(ChangeSequence, SourceKeepsWhatWasTyped) {
-  const std::string with_tail = "flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=&123";
-  fields.Type(F::FlashGet, with_tail);
-  EXPECT_EQ(fields.text[F::FlashGet], with_tail);
-  EXPECT_EQ(fields.text[F::Plain], "http://a.b/c");
-
-  fields.Type(F::Thunder, "THUNDER://QUFodHRwOi8vYS5iL2NaWg== ");
-  EXPECT_EQ(fields.text[F::Thunder], "THUNDER://QUFodHRwOi8vYS5iL2NaWg== ");
-  EXPECT_EQ(fields.text[F::Qqdl], "qqdl://aHR0cDovL2EuYi9j");
-}
-
-TEST_F(ChangeSequence, EmptiedFieldsStillWriteEveryOtherField) {
-  fields.Type(F::Plain, "");
-  EXPECT_EQ(fields.text[F::Thunder], "thunder://QUFaWg==");
-  EXPECT_EQ(fields.text[F::FlashGet], "flashget://W0ZMQVNIR0VUXVtGTEFTSEdFVF0=");
-  EXPECT_EQ(fields.text[F::Qqdl], "qqdl://");
-  EXPECT_EQ(fields.text[F::RayFile], "fs2you://");
-
-  fields.Type(F::RayFile, "");
-  EXPECT_EQ(fields.writes.size(), 4u);
-  EXPECT_EQ(fields.text[F::Plain], "http://");
 }
 
 TEST_F(ChangeSequence, LongAddressIsKeptWhole) {

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "tests/base64_reference.h"
+#include "tests/worked_examples.h"
 
 namespace tarvik {
 namespace {
 
 using F = ConverterField;
+using testing::Worked;
 
 constexpr F kLinkFields[] = {F::Thunder, F::FlashGet, F::Qqdl, F::RayFile};
 
@@ -20,12 +22,9 @@ struct LinkCase {
   std::string link;
 };
 
-// Links that the builder makes and the parser takes back to the same address.
-const LinkCase kWorkedExample[] = {
-    {F::Thunder, "http://a.b/c", "thunder://QUFodHRwOi8vYS5iL2NaWg=="},
-    {F::FlashGet, "http://a.b/c", "flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0="},
-    {F::Qqdl, "http://a.b/c", "qqdl://aHR0cDovL2EuYi9j"},
-    {F::RayFile, "http://a.b/c", "fs2you://YS5iL2M="},
+// More links that the builder makes and the parser takes back to the same
+// address, beside the shared worked example.
+const LinkCase kMoreExamples[] = {
     {F::Thunder, "http://a.b/cde", "thunder://QUFodHRwOi8vYS5iL2NkZVpa"},
     {F::FlashGet, "http://a.b/cd", "flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY2RbRkxBU0hHRVRd"},
     {F::Thunder, "", "thunder://QUFaWg=="},
@@ -36,7 +35,12 @@ const LinkCase kWorkedExample[] = {
 };
 
 TEST(LinkSchemes, BuildsAndParsesTheWorkedExamples) {
-  for (const LinkCase& c : kWorkedExample) {
+  const std::string plain = Worked(F::Plain);
+  for (const testing::FieldText& form : testing::kWorkedExample) {
+    EXPECT_EQ(BuildLink(form.field, plain), form.text);
+    EXPECT_EQ(ParseLink(form.field, form.text), plain) << form.text;
+  }
+  for (const LinkCase& c : kMoreExamples) {
     EXPECT_EQ(BuildLink(c.field, c.plain), c.link);
     EXPECT_EQ(ParseLink(c.field, c.link), c.plain) << c.link;
   }
@@ -64,12 +68,12 @@ TEST(ParseLink, TakesAnyTextApartByCount) {
       // Markers come off by count, whatever they are.
       {F::Thunder, "http://a.b/c", "thunder://QUFodHRwOi8vYS5iL2NkZQ=="},
       // FlashGet ends at its first "&"; the others decode up to it.
-      {F::FlashGet, "http://a.b/c", "flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=&123"},
+      {F::FlashGet, "http://a.b/c", Worked(F::FlashGet) + "&123"},
       {F::FlashGet, "http://a.b/c", "flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0&x=1"},
-      {F::Qqdl, "http://a.b/c", "qqdl://aHR0cDovL2EuYi9j&x"},
+      {F::Qqdl, "http://a.b/c", Worked(F::Qqdl) + "&x"},
       // A stop character ends the data: a trailing blank, a line break.
-      {F::Thunder, "http://a.b/c", "thunder://QUFodHRwOi8vYS5iL2NaWg== "},
-      {F::Qqdl, "http://a.b/c", "qqdl://aHR0cDovL2EuYi9j\r\n"},
+      {F::Thunder, "http://a.b/c", Worked(F::Thunder) + " "},
+      {F::Qqdl, "http://a.b/c", Worked(F::Qqdl) + "\r\n"},
       {F::RayFile, "http://a.b/c", "fs2you://YS5iL2M"},
       // Pad characters left off.
       {F::Thunder, "http://a.b/c", "thunder://QUFodHRwOi8vYS5iL2NaWg"},

@@ -4,24 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/converter_app.h"
 #include "app/converter_dlg.h"
 #include "app/resource.h"
 #include "conversion/link_schemes.h"
 #include "tests/gui/dialog_driver.h"
+#include "tests/worked_examples.h"
 
 namespace {
 
 using tarvik::BuildLink;
 using tarvik::ConverterField;
 using tarvik::ParseLink;
+using tarvik::testing::kWorkedExample;
+using tarvik::testing::Worked;
 
 constexpr int kFields[] = {IDC_PLAIN, IDC_THUNDER, IDC_FLASHGET, IDC_QQDL, IDC_RAYFILE};
 
@@ -111,13 +116,11 @@ TEST(ConverterDialog, ShowsItsChineseTextsIntact) {
 TEST(ConverterDialog, PastedThunderLinkFillsTheOtherFields) {
   DialogDriver dialog;
   dialog.Focus(IDC_THUNDER);
-  dialog.Paste(L"thunder://QUFodHRwOi8vYS5iL2NaWg==");
-  ASSERT_TRUE(WaitUntil([&] { return dialog.Text(IDC_PLAIN) == "http://a.b/c"; }));
+  dialog.Paste(Widen(Worked(ConverterField::Thunder)));
+  ASSERT_TRUE(WaitUntil([&] { return dialog.Text(IDC_PLAIN) == Worked(ConverterField::Plain); }));
   EXPECT_EQ(dialog.TakeWrites(), WriteOrder(IDC_THUNDER));
-  EXPECT_EQ(dialog.Text(IDC_THUNDER), "thunder://QUFodHRwOi8vYS5iL2NaWg==");
-  EXPECT_EQ(dialog.Text(IDC_FLASHGET), "flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=");
-  EXPECT_EQ(dialog.Text(IDC_QQDL), "qqdl://aHR0cDovL2EuYi9j");
-  EXPECT_EQ(dialog.Text(IDC_RAYFILE), "fs2you://YS5iL2M=");
+  for (const auto& form : kWorkedExample)
+    EXPECT_EQ(dialog.Text(static_cast<int>(form.field)), form.text);
 }
 
 // Typing, pasting, deleting and cutting in each field in turn.
@@ -154,10 +157,10 @@ TEST(ConverterDialog, EveryChangeOfAnyFieldRewritesTheOtherFour) {
 TEST(ConverterDialog, FlashGetTailStaysInTheFieldAndOutOfTheAddress) {
   DialogDriver dialog;
   dialog.Focus(IDC_FLASHGET);
-  const std::string link = "flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=&123";
+  const std::string link = Worked(ConverterField::FlashGet) + "&123";
   dialog.Paste(Widen(link));
   ExpectInStep(dialog, IDC_FLASHGET, link);
-  EXPECT_EQ(dialog.Text(IDC_PLAIN), "http://a.b/c");
+  EXPECT_EQ(dialog.Text(IDC_PLAIN), Worked(ConverterField::Plain));
 }
 
 TEST(ConverterDialog, ExchangesTextsInTheAnsiCodePage) {
@@ -271,31 +274,221 @@ TEST(ConverterDialog, ShowsTheApplicationIcon) {
   EXPECT_EQ(dragged, big);
 }
 
+// The dialog window, subclassed while it is minimised: logs each
+// WM_ICONERASEBKGND that it sends itself, and paints the background it asks
+// for in a colour of its own, so that what the icon is drawn over shows.
+//
+// Two things make the minimised paint path reachable under Wine. Wine
+// restores a minimised window as soon as it takes the X input focus: the
+// window refuses to open (WM_QUERYOPEN) while it is held. And Wine, like
+// Windows today, gives a minimised window no client area: the path was made
+// for iconic windows whose client area was the whole window, which the
+// subclass gives back, so that the icon has a place to be drawn in.
+class MinimisedPaintSpy {
+ public:
+  static constexpr COLORREF kBackground = RGB(255, 0, 255);
+
+  struct IconErase {
+    HWND dc_window;  // the window that the DC draws in
+    LPARAM lParam;
+    bool while_painting;
+    RECT clip;  // the DC's clip box: the part being painted
+  };
+
+  explicit MinimisedPaintSpy(HWND dialog) : dialog_(dialog) {
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+  }
+  ~MinimisedPaintSpy() {
+    held_ = false;
+    SetWindowLongPtrW(dialog_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+  }
+  MinimisedPaintSpy(const MinimisedPaintSpy&) = delete;
+  MinimisedPaintSpy& operator=(const MinimisedPaintSpy&) = delete;
+
+  void Hold(bool minimised) { held_ = minimised; }
+
+  // The erases since the last call, in order.
+  std::vector<IconErase> TakeErases() {
+    SendMessageW(dialog_, WM_NULL, 0, 0);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<IconErase> taken;
+    taken.swap(erases_);
+    return taken;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_QUERYOPEN:
+        if (held_) return FALSE;
+        break;
+      case WM_NCCALCSIZE:
+        if (IsIconic(hwnd)) return 0;  // the client area is the whole window
+        break;
+      case WM_PAINT: {
+        ++painting_;
+        const LRESULT result = CallWindowProcW(previous_, hwnd, message, wParam, lParam);
+        --painting_;
+        return result;
+      }
+      case WM_ICONERASEBKGND: {
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        IconErase erase = {WindowFromDC(dc), lParam, painting_ > 0, {}};
+        GetClipBox(dc, &erase.clip);
+        const HBRUSH brush = CreateSolidBrush(kBackground);
+        FillRect(dc, &erase.clip, brush);
+        DeleteObject(brush);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        erases_.push_back(erase);
+        return TRUE;
+      }
+      default:
+        break;
+    }
+    return CallWindowProcW(previous_, hwnd, message, wParam, lParam);
+  }
+
+  HWND dialog_;
+  static inline WNDPROC previous_ = nullptr;
+  static inline std::atomic<bool> held_{false};
+  static inline int painting_ = 0;
+  static inline std::mutex mutex_;
+  static inline std::vector<IconErase> erases_;
+};
+
+// The application icon as the system draws it, 32 by 32, colour by colour.
+std::vector<COLORREF> DrawnIcon(HICON icon) {
+  const HDC screen = GetDC(nullptr);
+  const HDC memory = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, 32, 32);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  DrawIcon(memory, 0, 0, icon);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x)
+      pixels.push_back(GetPixel(memory, x, y));
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// Minimised, the dialog paints its icon itself: it has the background under
+// the icon erased through the paint DC (WM_ICONERASEBKGND, lParam 0), then
+// draws the icon centred. Only part of the window is invalidated, so that the
+// DC is seen to be the paint DC, clipped to that part.
 TEST(ConverterDialog, MinimisedDialogPaintsItsIconAndComesBackAsItWas) {
   DialogDriver dialog;
-  dialog.Paste(L"http://a.b/c");
-  ExpectInStep(dialog, IDC_PLAIN, "http://a.b/c");
-  ShowWindowAsync(dialog.dialog(), SW_MINIMIZE);
-  ASSERT_TRUE(WaitUntil([&] { return IsIconic(dialog.dialog()) != FALSE; }));
-  RedrawWindow(dialog.dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  ShowWindowAsync(dialog.dialog(), SW_RESTORE);
-  ASSERT_TRUE(WaitUntil([&] { return IsIconic(dialog.dialog()) == FALSE; }));
-  EXPECT_EQ(dialog.Text(IDC_QQDL), "qqdl://aHR0cDovL2EuYi9j");
+  const HWND window = dialog.dialog();
+  dialog.Paste(Widen(Worked(ConverterField::Plain)));
+  ExpectInStep(dialog, IDC_PLAIN, Worked(ConverterField::Plain));
+  {
+    MinimisedPaintSpy spy(window);
+    spy.Hold(true);
+    ShowWindowAsync(window, SW_MINIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(window) != FALSE; }));
+    // Wine repaints the window a few times as it settles (focus, exposure).
+    int quiet = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      Sleep(50);
+      quiet = spy.TakeErases().empty() ? quiet + 1 : 0;
+      return quiet == 6;
+    }));
+
+    RECT client;
+    GetClientRect(window, &client);
+    ASSERT_GT(client.bottom, 0) << "the minimised window has no client area";
+    const int left = CenteredIconOffset(client.right, 32);
+    const int top = CenteredIconOffset(client.bottom, 32);
+    // The part from the left edge to the middle of the icon.
+    const RECT part = {0, 0, left + 16, client.bottom};
+    // Painted by the dialog's own thread, from its queue.
+    InvalidateRect(window, &part, FALSE);
+    std::vector<MinimisedPaintSpy::IconErase> erases;
+    ASSERT_TRUE(WaitUntil([&] {
+      erases = spy.TakeErases();
+      return !erases.empty();
+    })) << "no WM_ICONERASEBKGND while the minimised dialog was painted";
+    EXPECT_TRUE(erases[0].while_painting);
+    EXPECT_EQ(erases[0].lParam, 0);
+    EXPECT_EQ(erases[0].dc_window, window);
+    EXPECT_TRUE(EqualRect(&erases[0].clip, &part))
+        << "clip box " << erases[0].clip.left << "," << erases[0].clip.top << ","
+        << erases[0].clip.right << "," << erases[0].clip.bottom << ": not the paint DC's";
+
+    const std::vector<COLORREF> icon =
+        DrawnIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP)));
+    const HDC dc = GetDC(window);
+    int icon_pixels = 0;
+    int background_pixels = 0;
+    for (int y = 0; y < part.bottom; ++y) {
+      for (int x = 0; x < part.right; ++x) {
+        const bool in_icon = x >= left && y >= top && y < top + 32;
+        const COLORREF expected = in_icon ? icon[static_cast<size_t>((y - top) * 32 + x - left)]
+                                          : MinimisedPaintSpy::kBackground;
+        const COLORREF shown = GetPixel(dc, x, y);
+        if (shown == expected) ++(in_icon ? icon_pixels : background_pixels);
+      }
+    }
+    ReleaseDC(window, dc);
+    const int icon_area = 16 * (std::min<int>(top + 32, part.bottom) - std::max(top, 0));
+    EXPECT_EQ(icon_pixels, icon_area) << "pixels of the icon's place that show the icon";
+    EXPECT_EQ(background_pixels, part.right * part.bottom - icon_area)
+        << "pixels around the icon that show the erased background";
+
+    spy.Hold(false);
+    ShowWindowAsync(window, SW_RESTORE);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(window) == FALSE; }));
+  }
+  for (const auto& form : kWorkedExample)
+    EXPECT_EQ(dialog.Text(static_cast<int>(form.field)), form.text);
   EXPECT_TRUE(dialog.TakeWrites().empty());
 }
 
-TEST(CenteredIconOffset, RoundsHalfUpTowardZero) {
+TEST(CenteredIconOffset, HalvesTheDifferencePlusOneTruncatingTowardZero) {
   const struct {
     int client;
     int icon;
     int offset;
   } cases[] = {
-      {36, 32, 2}, {41, 32, 5},   {0, 32, -15},   {1, 32, -15}, {32, 32, 0},
-      {33, 32, 1}, {160, 32, 64}, {-10, 32, -20}, {16, 16, 0},  {17, 16, 1},
+      // The icon fits: the centre, rounded half up.
+      {36, 32, 2},
+      {41, 32, 5},
+      {32, 32, 0},
+      {33, 32, 1},
+      {160, 32, 64},
+      {16, 16, 0},
+      {17, 16, 1},
+      // It does not: a negative quotient, truncated toward zero.
+      {1, 32, -15},
+      {0, 32, -15},
+      {-10, 32, -20},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CenteredIconOffset(c.client, c.icon), c.offset) << c.client << " " << c.icon;
   }
+}
+
+// The application's help command reaches OnHelp, sent to the application's
+// own map and, as a menu or accelerator of the dialog would send it, to the
+// dialog, which hands on the commands that its own map does not bind.
+TEST(ConverterApp, HelpCommandReachesOnHelp) {
+  struct HelpRecordingApp : CConverterApp {
+    void OnHelp() override { ++helped; }
+    std::atomic<int> helped{0};
+  } app;
+  LRESULT result = -1;
+  EXPECT_TRUE(app.OnCmdMsg(WM_COMMAND, 0, ID_HELP, &result));
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(app.helped, 1) << "through the application's map";
+
+  DialogDriver dialog;
+  SendMessageW(dialog.dialog(), WM_COMMAND, ID_HELP, 0);
+  EXPECT_EQ(app.helped, 2) << "through the dialog";
+  EXPECT_FALSE(dialog.Ended());
 }
 
 // A few thousand random keystrokes, pastes and deletions over the five fields.
@@ -329,48 +522,64 @@ TEST(ConverterDialog, SoakOfRandomEditsKeepsTheFieldsInStep) {
   }
 }
 
-// The website tests come last: the programs they start (a browser stand-in,
-// the shell's helpers) can take the foreground for a while after they pass,
-// and keyboard input goes to the foreground window.
-// The shell hands web addresses to the browser that Wine is told of; the
-// tests point it at a script that records what it gets.
-TEST(ConverterDialog, WebsiteButtonOpensTheSiteAndLeavesTheDialogAsItWas) {
-  const char* recorder = std::getenv("TARVIK_BROWSER_RECORDER");
-  const char* log = std::getenv("TARVIK_BROWSER_LOG");
-  if (recorder == nullptr || log == nullptr) GTEST_SKIP() << "no browser recorder configured";
-  HKEY key;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\WineBrowser", 0, nullptr, 0,
-                            KEY_SET_VALUE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(key, "Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(recorder),
-                 static_cast<DWORD>(std::strlen(recorder) + 1));
-  RegCloseKey(key);
-  DeleteFileA(log);
+// One registry value, set for the life of the object; what was there before
+// (a value of any type, or none) is put back when it ends.
+class ScopedRegistryValue {
+ public:
+  // `name` null: the key's default value.
+  ScopedRegistryValue(HKEY root, const std::string& key, const char* name, const std::string& text)
+      : name_(name) {
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
+                        &key_, nullptr) != ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
+    }
+    DWORD size = 0;
+    had_previous_ =
+        RegQueryValueExA(key_, name_, nullptr, &previous_type_, nullptr, &size) == ERROR_SUCCESS;
+    if (had_previous_) {
+      previous_.resize(size);
+      had_previous_ = RegQueryValueExA(key_, name_, nullptr, &previous_type_, previous_.data(),
+                                       &size) == ERROR_SUCCESS;
+      previous_.resize(size);
+    }
+    set_ = RegSetValueExA(key_, name_, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+  }
 
-  DialogDriver dialog;
-  dialog.Paste(L"http://a.b/c");
-  ExpectInStep(dialog, IDC_PLAIN, "http://a.b/c");
-  dialog.Focus(IDC_VISIT_SITE);
-  dialog.Press(VK_SPACE);
-  std::string opened;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        std::ifstream file(log);
-        std::getline(file, opened);
-        return !opened.empty();
-      },
-      30000))
-      << "the browser was not started";
-  EXPECT_EQ(opened, kSiteAddress);
-  EXPECT_FALSE(dialog.Ended());
-  EXPECT_EQ(dialog.Text(IDC_PLAIN), "http://a.b/c");
-  EXPECT_EQ(dialog.Text(IDC_QQDL), "qqdl://aHR0cDovL2EuYi9j");
-  EXPECT_TRUE(dialog.TakeWrites().empty());
-}
+  ~ScopedRegistryValue() {
+    if (key_ == nullptr) return;
+    if (had_previous_) {
+      RegSetValueExA(key_, name_, 0, previous_type_, previous_.data(),
+                     static_cast<DWORD>(previous_.size()));
+    } else {
+      RegDeleteValueA(key_, name_);
+    }
+    RegCloseKey(key_);
+  }
 
-// The address and the show command as the shell hands them to the program
-// registered for web addresses: here a recorder registered for the user.
-TEST(ConverterDialog, WebsiteButtonAsksTheShellForAMaximisedWindow) {
+  ScopedRegistryValue(const ScopedRegistryValue&) = delete;
+  ScopedRegistryValue& operator=(const ScopedRegistryValue&) = delete;
+
+  bool set() const { return set_; }
+
+ private:
+  const char* name_;
+  HKEY key_ = nullptr;
+  bool set_ = false;
+  bool had_previous_ = false;
+  DWORD previous_type_ = REG_NONE;
+  std::vector<BYTE> previous_;
+};
+
+// The website test comes last: the programs it starts (the recorder, the
+// shell's helpers) can take the foreground for a while after it passes, and
+// keyboard input goes to the foreground window.
+//
+// The shell opens web addresses with the program registered for them; the
+// test registers a recorder, which logs the address and the show command it
+// was started with.
+TEST(ConverterDialog, WebsiteButtonOpensTheSiteMaximisedAndLeavesTheDialogAsItWas) {
   const char* recorder = std::getenv("TARVIK_URL_RECORDER");
   const char* log = std::getenv("TARVIK_URL_LOG");
   if (recorder == nullptr || log == nullptr) GTEST_SKIP() << "no URL recorder configured";
@@ -380,44 +589,32 @@ TEST(ConverterDialog, WebsiteButtonAsksTheShellForAMaximisedWindow) {
     c = c == '/' ? '\\' : c;
   const std::string site(kSiteAddress);
   const std::string scheme = site.substr(0, site.find(':'));
-  // Wine's shell reads the handler from the machine's classes only; the old
-  // one is put back afterwards.
-  const std::string key_name = scheme + "\\shell\\open\\command";
-  HKEY key;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key_name.c_str(), 0, nullptr, 0,
-                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  char previous[1024] = {};
-  DWORD previous_size = sizeof previous - 1;
-  const bool had_previous =
-      RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(previous),
-                       &previous_size) == ERROR_SUCCESS;
-  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                 static_cast<DWORD>(command.size() + 1));
+  // Wine's shell reads the handler from the machine's classes only.
+  const ScopedRegistryValue handler(HKEY_CLASSES_ROOT, scheme + "\\shell\\open\\command", nullptr,
+                                    command);
+  ASSERT_TRUE(handler.set()) << "could not register the recorder for " << scheme;
   DeleteFileA(log);
 
   DialogDriver dialog;
+  dialog.Paste(Widen(Worked(ConverterField::Plain)));
+  ExpectInStep(dialog, IDC_PLAIN, Worked(ConverterField::Plain));
   dialog.Focus(IDC_VISIT_SITE);
   dialog.Press(VK_SPACE);
   std::string address;
   std::string show;
-  const bool recorded = WaitUntil(
+  ASSERT_TRUE(WaitUntil(
       [&] {
         std::ifstream file(log);
         return std::getline(file, address) && std::getline(file, show);
       },
-      30000);
-  if (had_previous) {
-    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(previous),
-                   static_cast<DWORD>(std::strlen(previous) + 1));
-  } else {
-    RegDeleteValueA(key, nullptr);
-  }
-  RegCloseKey(key);
-  ASSERT_TRUE(recorded) << "the shell did not start the registered program";
+      30000))
+      << "the shell did not start the registered program";
   EXPECT_EQ(address, kSiteAddress);
   EXPECT_EQ(show, std::to_string(SW_SHOWMAXIMIZED));
   EXPECT_FALSE(dialog.Ended());
+  for (const auto& form : kWorkedExample)
+    EXPECT_EQ(dialog.Text(static_cast<int>(form.field)), form.text);
+  EXPECT_TRUE(dialog.TakeWrites().empty());
 }
 
 }  // namespace
