@@ -41,6 +41,8 @@
     nameAs: ['名称按 {0} 读取', 'name read as {0}'],
     bytesAs: ['链接中名称为 {0} 字节', 'links carry the name as {0} bytes'],
     notText: ['部分字节不是文本，显示为 �', 'some bytes are not text and show as �'],
+    replacement: ['地址中有 �：它代表原来不是文本的字节，这些字节已经丢失', 'the address holds �: it stands for bytes that were not text, and they are lost'],
+    noModule: ['此浏览器无法运行本页的转换程序（需要 WebAssembly）', 'This browser cannot run the converter of this page (it needs WebAssembly)'],
     openUnsafe: ['不是 http、https 或 ftp 地址，不能打开', 'not an http, https or ftp address: cannot be opened'],
     footer: ['下载的地址列表是精确请求（每行一个，可交给 wget、curl）；aria2 输入文件另带可读的文件名。',
       'The downloaded list holds the exact requests, one a line (for wget or curl); the aria2 input file adds readable file names.'],
@@ -95,7 +97,17 @@
     return warning;
   }
 
-  const api = TarvikApi(createTarvikModule());
+  let api;
+  try {
+    api = TarvikApi(createTarvikModule());
+  } catch (error) {
+    const message = document.createElement('p');
+    message.className = 'failure';
+    message.setAttribute('role', 'alert');
+    message.textContent = t('noModule') + ' (' + error + ')';
+    document.querySelector('main').prepend(message);
+    return;
+  }
 
   // The five fields, in dialog order, from one template.
   for (const field of api.FIELDS) {
@@ -147,6 +159,7 @@
         notes.push(['info', source === 'plain' ? t('bytesAs', name) : t('nameAs', name)]);
       }
       if (field === 'plain' && !change.textIsValid) notes.push(['warn', t('notText')]);
+      if (field === 'plain' && source === 'plain' && $('plain').value.includes('\uFFFD')) notes.push(['warn', t('replacement')]);
       showNotes($(field + '-note'), notes);
     });
     const open = $('plain-open');

@@ -218,6 +218,11 @@ class Fields(Page):
                 if shown is None:
                     self.assertIn("\ufffd", values["plain"])
                     self.assertNotEqual(self.note("thunder") + self.note("plain"), "")
+                    # Edited, the shown text no longer holds those bytes: said so.
+                    self.element("plain").send_keys("x")
+                    self.assertIn("�", self.note("plain"))
+                    self.paste_into("thunder", links_of(address)["thunder"])
+                    values = self.values()
                 else:
                     self.assertEqual(values["plain"], "http://a.b/" + shown)
                 del values["plain"]
@@ -460,6 +465,19 @@ class English(Page):
         self.assertEqual(self.element("language").text, "English")
         self.element("language").send_keys(Keys.ENTER)
         self.assertEqual(labels(), LABELS["en"])
+
+
+class WithoutWebAssembly(Page):
+    def open_page(self):
+        # A browser with no WebAssembly, from before the page's own script.
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                    {"source": "delete globalThis.WebAssembly;"})
+        self.driver.get(PAGE)
+
+    def test_the_page_says_it_cannot_convert(self):
+        alert = self.driver.find_element(By.CSS_SELECTOR, "[role=alert]")
+        self.assertIn("WebAssembly", alert.text)
+        self.assertEqual(self.driver.find_elements(By.ID, "plain"), [])
 
 
 class Phone(Page):
