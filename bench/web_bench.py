@@ -6,7 +6,8 @@ usage: bench/web_bench.py [build/web/tarvik.html]
 - load to first conversion: from the start of navigation (file://) until
   the first change of a field has been converted and written;
 - one keystroke's change: the page's handler of one `input` event in the
-  Thunder field (read, decode, four encodes, four writes, the notes);
+  Thunder field (read, decode, four encodes, four writes, the notes), timed
+  in blocks of 50;
 - 10,000 links in the batch: the handler of one `input` event (the module's
   batch and the table of 10,000 rows), and until the next frame is drawn.
 
@@ -24,7 +25,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import browser  # noqa: E402
 
 LOADS = 15
-KEYSTROKES = 300
+KEYSTROKE_BLOCKS, KEYSTROKES_PER_BLOCK = 30, 50
 BATCHES = 10
 
 # Runs before the page's own script: once the page has wired its fields,
@@ -39,16 +40,20 @@ document.addEventListener('DOMContentLoaded', () => {
 });
 """
 
+# Blocks of keystrokes, each timed whole: one change takes less than the
+# timer's resolution.
 KEYSTROKE = """
-const [count] = arguments;
+const [blocks, perBlock] = arguments;
 const thunder = document.getElementById('thunder');
 const base = 'thunder://QUFodHRwOi8vZXhhbXBsZS5jb20vZmlsZXMv5rWL6K+VLnppcFpa';
 const times = [];
-for (let i = 0; i < count; ++i) {
-  thunder.value = base.slice(0, base.length - (i % 8));
+for (let block = 0; block < blocks; ++block) {
   const start = performance.now();
-  thunder.dispatchEvent(new InputEvent('input', {inputType: 'deleteContentBackward'}));
-  times.push(performance.now() - start);
+  for (let i = 0; i < perBlock; ++i) {
+    thunder.value = base.slice(0, base.length - (i % 8));
+    thunder.dispatchEvent(new InputEvent('input', {inputType: 'deleteContentBackward'}));
+  }
+  times.push((performance.now() - start) / perBlock);
 }
 return times;
 """
@@ -68,7 +73,7 @@ requestAnimationFrame(() => setTimeout(() => done([handled, performance.now() - 
 
 
 def summary(times):
-    return f"{statistics.median(times):8.2f} ms  ({min(times):.2f}-{max(times):.2f}, n={len(times)})"
+    return f"{statistics.median(times):8.3f} ms  ({min(times):.3f}-{max(times):.3f}, n={len(times)})"
 
 
 def main():
@@ -84,7 +89,7 @@ def main():
             first, link = driver.execute_script("return [window.tarvikFirstConversion, window.tarvikFirstLink]")
             assert link == "thunder://QUFodHRwOi8vYS5iL2NaWg==", link
             loads.append(first)
-        keystrokes = driver.execute_script(KEYSTROKE, KEYSTROKES)
+        keystrokes = driver.execute_script(KEYSTROKE, KEYSTROKE_BLOCKS, KEYSTROKES_PER_BLOCK)
         links = "\n".join(
             "thunder://" + base64.b64encode(f"AAhttp://a.b/files/{i}.zipZZ".encode()).decode()
             for i in range(10000))
@@ -99,7 +104,7 @@ def main():
         browser.stop(driver)
     print(f"page: {page} ({page.stat().st_size} bytes)")
     print(f"load to first conversion      {summary(loads)}")
-    print(f"one keystroke's change        {summary(keystrokes)}")
+    print(f"one keystroke's change        {summary(keystrokes)} blocks of {KEYSTROKES_PER_BLOCK}")
     print(f"10,000 links: handler         {summary(handled)}")
     print(f"10,000 links: until drawn     {summary(drawn)}")
 
