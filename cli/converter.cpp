@@ -60,12 +60,12 @@ void AppendUtf8(std::string& out, uint32_t code) {
 
 // An address is written on one line: a line break in it (a decoded payload
 // can hold one, and so can an argument) is written as its URL escape.
-void AppendOnOneLine(std::string& out, std::string_view address) {
+void AppendOnOneLine(Output& out, std::string_view address) {
   for (size_t at = 0;;) {
     const size_t line_break = address.find_first_of("\r\n", at);
-    out.append(address.substr(at, line_break - at));
+    out.Append(address.substr(at, line_break - at));
     if (line_break == address.npos) return;
-    out += address[line_break] == '\n' ? "%0A" : "%0D";
+    out.Append(address[line_break] == '\n' ? "%0A" : "%0D");
     at = line_break + 1;
   }
 }
@@ -189,18 +189,23 @@ bool CheckLink(ConverterField form, std::string_view text, std::string& reason) 
   return true;
 }
 
-Converter::Converter(const Options& options) : options_(options) {}
+Converter::Converter(const Options& options, reading::Charsets& charsets)
+    : options_(options), charsets_(charsets) {}
 
 Converter::~Converter() = default;
 
-int Converter::Convert(std::string_view input, long long number, std::string& out,
-                       std::string& errors) {
-  int failures = 0;
+uint64_t Converter::Finish(Output& /*out*/, Output& /*messages*/) {
+  return 0;
+}
+
+uint64_t Converter::Convert(std::string_view input, long long number, Output& out,
+                            Output& messages) {
+  uint64_t failures = 0;
   const auto one = [&](std::string_view text) {
     std::string reason;
     if (!ConvertOne(text, out, reason)) {
-      out += '\n';
-      errors += "line " + std::to_string(number) + ": " + reason + "\n";
+      out.Append("\n");
+      messages.Append("line " + std::to_string(number) + ": " + reason + "\n");
       ++failures;
     }
   };
@@ -239,7 +244,11 @@ bool Converter::Decode(ConverterField form, std::string_view text, std::string& 
   return true;
 }
 
-bool Converter::ConvertOne(std::string_view input, std::string& out, std::string& reason) {
+bool Converter::ConvertOne(std::string_view input, Output& out, std::string& reason) {
+  if (options_.to == OutputForm::Uri || options_.to == OutputForm::Aria2) {
+    reason = "--to uri and --to aria2 are not supported by this converter";
+    return false;
+  }
   std::string& plain = plain_;
   std::string_view text = input;
   ConverterField form;
@@ -251,12 +260,13 @@ bool Converter::ConvertOne(std::string_view input, std::string& out, std::string
     form = FormOf(text);
   }
   if (form == ConverterField::Plain) {
-    if (!BytesForLinks(text, plain, reason)) return false;
-    if (options_.strict && plain.empty()) {
+    std::string_view bytes;
+    if (!BytesForLinks(text, bytes, reason)) return false;
+    if (options_.strict && bytes.empty()) {
       reason = "empty address";
       return false;
     }
-    Write(text, plain, out);
+    Write(text, bytes, out);
     return true;
   }
   if (!Decode(form, text, plain, reason)) return false;
@@ -279,61 +289,71 @@ bool Converter::ConvertOne(std::string_view input, std::string& out, std::string
 // Decoded bytes as they are shown: in UTF-8 unless raw.
 bool Converter::PlainForOutput(std::string_view& address, std::string& reason) {
   switch (options_.charset) {
-    case Charset::Raw:
+    case reading::Charset::Raw:
       return true;
-    case Charset::Utf8:
-      if (IsValidUtf8(address)) return true;
+    case reading::Charset::Utf8:
+      if (reading::IsValidUtf8(address)) return true;
       reason = "address is not valid UTF-8";
       return !options_.strict;
-    case Charset::Auto:
+    case reading::Charset::Auto:
       // Many UTF-8 texts are valid GBK too, so UTF-8 is tried first.
-      if (IsValidUtf8(address)) return true;
+      if (reading::IsValidUtf8(address)) return true;
       [[fallthrough]];
-    case Charset::Gbk:
-      // Opened on first use: opening costs more than a whole short run.
-      if (!gbk_to_utf8_)
-        gbk_to_utf8_ = std::make_unique<CharsetConverter>(Encoding::Gbk, Encoding::Utf8);
-      if (gbk_to_utf8_->Convert(address, shown_)) {
-        address = shown_;
-        return true;
+    case reading::Charset::Gbk:
+      switch (charsets_.Gb18030ToUtf8(address, shown_)) {
+        case reading::Converted::Done:
+          address = shown_;
+          return true;
+        case reading::Converted::Invalid:
+          reason = "address is not valid GBK";
+          return !options_.strict;
+        case reading::Converted::Unavailable:
+          reason = "no GBK converter on this system";
+          return false;
       }
-      reason = "address is not valid GBK";
-      return !options_.strict;
   }
   return true;
 }
 
 // The bytes of a plain address typed as text, as they go into links.
-bool Converter::BytesForLinks(std::string_view plain_input, std::string& bytes,
+bool Converter::BytesForLinks(std::string_view plain_input, std::string_view& bytes,
                               std::string& reason) {
-  bytes.assign(plain_input);
-  if (options_.charset == Charset::Gbk) {
-    if (!utf8_to_gbk_)
-      utf8_to_gbk_ = std::make_unique<CharsetConverter>(Encoding::Utf8, Encoding::Gbk);
-    if (utf8_to_gbk_->Convert(plain_input, scratch_)) {
-      bytes.swap(scratch_);
-      return true;
+  bytes = plain_input;
+  if (options_.charset == reading::Charset::Gbk) {
+    switch (charsets_.Utf8ToGbk(plain_input, scratch_)) {
+      case reading::Converted::Done:
+        bytes = scratch_;
+        return true;
+      case reading::Converted::Invalid:
+        reason = "address has no GBK form";
+        return !options_.strict;
+      case reading::Converted::Unavailable:
+        reason = "no GBK converter on this system";
+        return false;
     }
-    reason = "address has no GBK form";
-    return !options_.strict;
   }
-  if (options_.charset == Charset::Utf8 && options_.strict && !IsValidUtf8(bytes)) {
+  if (options_.charset == reading::Charset::Utf8 && options_.strict &&
+      !reading::IsValidUtf8(bytes)) {
     reason = "address is not valid UTF-8";
     return false;
   }
   return true;
 }
 
-void Converter::Write(std::string_view plain_shown, const std::string& payload, std::string& out) {
+void Converter::Write(std::string_view plain_shown, std::string_view payload, Output& out) {
+  const bool all = options_.to == OutputForm::All;
   for (const ConverterField form : kAllFields) {
-    if (options_.to && *options_.to != form) continue;
-    if (!options_.to) out.append(FormName(form)).append(": ");
+    if (!all && LinkFieldOf(options_.to) != form) continue;
+    if (all) {
+      out.Append(FormName(form));
+      out.Append(": ");
+    }
     if (form == ConverterField::Plain) {
       AppendOnOneLine(out, plain_shown);
     } else {
-      out += links_.Build(form, payload);
+      links_.Write(form, payload, out);
     }
-    out += '\n';
+    out.Append("\n");
   }
 }
 

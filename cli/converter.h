@@ -4,44 +4,47 @@
 // requested form (or all five) as output lines. With --extract the input is
 // free text, and every link in it is one input.
 
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "cli/charset.h"
+#include "cli/link_output.h"
 #include "cli/options.h"
+#include "cli/output.h"
 #include "conversion/link_schemes.h"
+#include "reading/charsets.h"
 
 namespace tarvik::cli {
 
 class Converter {
  public:
-  explicit Converter(const Options& options);
+  Converter(const Options& options, reading::Charsets& charsets);
   ~Converter();
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
   // Appends the output lines for `input` to `out`, each ending in "\n".
-  // Returns the number of inputs that failed the --strict checks; each wrote
-  // one empty line, and a message "line N: REASON" (N = `number`) ending in
-  // "\n" went to `errors`.
-  int Convert(std::string_view input, long long number, std::string& out, std::string& errors);
+  // Returns the number of inputs that failed the --strict checks (or could
+  // not be converted at all); each wrote one empty line, and a message
+  // "line N: REASON" (N = `number`) ending in "\n" went to `messages`.
+  uint64_t Convert(std::string_view input, long long number, Output& out, Output& messages);
+  // The end of the inputs; nothing is held back.
+  uint64_t Finish(Output& out, Output& messages);
 
  private:
-  bool ConvertOne(std::string_view input, std::string& out, std::string& reason);
+  bool ConvertOne(std::string_view input, Output& out, std::string& reason);
   bool Decode(ConverterField form, std::string_view text, std::string& plain, std::string& reason);
   bool PlainForOutput(std::string_view& address, std::string& reason);
-  bool BytesForLinks(std::string_view plain_input, std::string& bytes, std::string& reason);
-  void Write(std::string_view plain_shown, const std::string& payload, std::string& out);
+  bool BytesForLinks(std::string_view plain_input, std::string_view& bytes, std::string& reason);
+  void Write(std::string_view plain_shown, std::string_view payload, Output& out);
 
   const Options& options_;
-  std::unique_ptr<CharsetConverter> gbk_to_utf8_;
-  std::unique_ptr<CharsetConverter> utf8_to_gbk_;
+  reading::Charsets& charsets_;
   std::string scratch_;
   std::string plain_;
   std::string inner_;
   std::string shown_;
-  LinkBuilder links_;
+  LinkWriter links_;
 };
 
 // Undoes HTML character references: &amp; &lt; &gt; &quot; &apos; &nbsp; and

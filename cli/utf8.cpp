@@ -1,9 +1,9 @@
-#include "cli/charset.h"
+#include "reading/charsets.h"
 
 #include <cstdint>
 #include <cstring>
 
-namespace tarvik::cli {
+namespace tarvik::reading {
 
 bool IsValidUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -44,4 +44,4 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-}  // namespace tarvik::cli
+}  // namespace tarvik::reading

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/converter.h"
+#include "cli/system_charsets.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -32,19 +33,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"--extract"},
       {"--extract", "--strict", "--to", "all"},
   };
+  static tarvik::cli::SystemCharsets charsets;
   for (const auto& arguments : kOptionSets) {
     const tarvik::cli::ParsedArguments parsed = tarvik::cli::ParseArguments(arguments);
     FUZZ_CHECK(parsed.error.empty());
     const Options& options = parsed.options;
-    tarvik::cli::Converter converter(options);
-    std::string out;
-    std::string errors;
-    const int failures = converter.Convert(input, 1, out, errors);
+    tarvik::cli::Converter converter(options, charsets);
+    tarvik::cli::StringOutput output;
+    tarvik::cli::StringOutput messages;
+    const uint64_t failures = converter.Convert(input, 1, output, messages);
+    const std::string& out = output.text;
+    const std::string& errors = messages.text;
     FUZZ_CHECK(Lines(errors) == static_cast<size_t>(failures));
     FUZZ_CHECK(options.strict || failures == 0);
     if (!options.extract) {
       FUZZ_CHECK(failures <= 1);
-      FUZZ_CHECK(Lines(out) == (failures == 1 || options.to ? 1u : 5u));
+      FUZZ_CHECK(Lines(out) ==
+                 (failures == 1 || options.to != tarvik::cli::OutputForm::All ? 1u : 5u));
       if (failures == 1) FUZZ_CHECK(out == "\n");
     }
   }

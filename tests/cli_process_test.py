@@ -36,7 +36,11 @@ class CommandLine(unittest.TestCase):
         result = run("--help")
         self.assertEqual(result.returncode, 0)
         self.assertTrue(result.stdout.startswith(b"Usage: tarvik-cli"))
-        self.assertEqual(run("--version").stdout, b"tarvik-cli 1.0.0\n")
+        version = run("--version").stdout.split(b"\n")
+        self.assertEqual(version[:2], [b"tarvik-cli (Tarvik) 1.0.0",
+                                       b"Copyright (c) 2026 The Tarvik authors"])
+        self.assertIn(b"Permission is hereby granted, free of charge, to any person obtaining a copy",
+                      version)
         for bad in (["--to"], ["--to", "x"], ["--nope"], ["--strict=1"]):
             result = run(*bad)
             self.assertEqual(result.returncode, 2, bad)

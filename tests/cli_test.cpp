@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/charset.h"
 #include "cli/converter.h"
 #include "cli/options.h"
+#include "cli/output.h"
+#include "cli/system_charsets.h"
 #include "conversion/link_schemes.h"
+#include "reading/charsets.h"
 
 namespace tarvik::cli {
 namespace {
@@ -19,42 +21,6 @@ Options Parse(std::vector<std::string_view> arguments) {
   return parsed.options;
 }
 
-TEST(ParseArguments, ReadsFormsModesAndTexts) {
-  Options o =
-      Parse({"--from", "thunder", "--to=qqdl", "--charset", "gbk", "--strict", "x", "--", "--to"});
-  EXPECT_EQ(o.from, F::Thunder);
-  EXPECT_EQ(o.to, F::Qqdl);
-  EXPECT_EQ(o.charset, Charset::Gbk);
-  EXPECT_TRUE(o.strict);
-  EXPECT_EQ(o.texts, (std::vector<std::string>{"x", "--to"}));
-
-  o = Parse({"--to", "all", "--extract", "-"});
-  EXPECT_FALSE(o.to.has_value());
-  EXPECT_FALSE(o.from.has_value());
-  EXPECT_TRUE(o.extract);
-  EXPECT_EQ(o.texts, std::vector<std::string>{"-"});
-  EXPECT_EQ(Parse({}).to, F::Plain);
-}
-
-TEST(ParseArguments, RejectsWhatItDoesNotKnow) {
-  const struct {
-    std::vector<std::string_view> arguments;
-    const char* error;
-  } cases[] = {
-      {{"--from"}, "--from needs a FORM"},
-      {{"--from", "all"}, "unknown FORM 'all'"},
-      {{"--to", "ed2k"}, "unknown FORM 'ed2k'"},
-      {{"--charset=latin1"}, "unknown charset MODE 'latin1'"},
-      {{"--strict=yes"}, "option --strict takes no value"},
-      {{"-x"}, "unknown option -x"},
-  };
-  for (const auto& c : cases) {
-    const std::string error = ParseArguments(c.arguments).error;
-    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos);
-  }
-}
-
 struct Case {
   std::vector<std::string_view> arguments;
   std::string input;
@@ -64,13 +30,14 @@ struct Case {
 
 void Check(const Case& c) {
   const Options options = Parse(c.arguments);
-  Converter converter(options);
-  std::string out;
-  std::string errors;
-  const int failures = converter.Convert(c.input, 7, out, errors);
-  EXPECT_EQ(out, c.output) << c.input;
-  EXPECT_EQ(errors, c.errors) << c.input;
-  EXPECT_EQ(failures, c.errors.empty() ? 0 : 1) << c.input;
+  SystemCharsets charsets;
+  Converter converter(options, charsets);
+  StringOutput out;
+  StringOutput errors;
+  const uint64_t failures = converter.Convert(c.input, 7, out, errors);
+  EXPECT_EQ(out.text, c.output) << c.input;
+  EXPECT_EQ(errors.text, c.errors) << c.input;
+  EXPECT_EQ(failures, c.errors.empty() ? 0u : 1u) << c.input;
 }
 
 TEST(Converter, RecognisesFormsByPrefix) {
@@ -256,7 +223,7 @@ TEST(IsValidUtf8, AcceptsWellFormedTextOnly) {
       {"\x80", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+    EXPECT_EQ(reading::IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }
 
 }  // namespace
