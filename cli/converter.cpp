@@ -213,13 +213,16 @@ uint64_t Converter::Convert(std::string_view input, long long number, Output& ou
     one(input);
     return failures;
   }
-  const std::string text = UnescapeHtml(input);
+  // Copied only where there is a reference to undo: a line may be long.
+  std::string unescaped;
+  std::string_view text = input;
+  if (input.find('&') != input.npos) text = unescaped = UnescapeHtml(input);
   for (size_t at = 0; at < text.size();) {
     // The earliest link of any scheme from here on.
     size_t start = text.npos;
     ConverterField form = ConverterField::Plain;
     for (size_t i = at; i < text.size() && start == text.npos; ++i) {
-      const ConverterField found = FormOf(std::string_view(text).substr(i));
+      const ConverterField found = FormOf(text.substr(i));
       if (found != ConverterField::Plain && (!options_.from || *options_.from == found)) {
         start = i;
         form = found;
@@ -231,7 +234,7 @@ uint64_t Converter::Convert(std::string_view input, long long number, Output& ou
       ++end;
     for (int pad = 0; pad < 2 && end < text.size() && text[end] == '='; ++pad)
       ++end;
-    one(std::string_view(text).substr(start, end - start));
+    one(text.substr(start, end - start));
     at = end;
   }
   return failures;
@@ -240,6 +243,9 @@ uint64_t Converter::Convert(std::string_view input, long long number, Output& ou
 bool Converter::Decode(ConverterField form, std::string_view text, std::string& plain,
                        std::string& reason) {
   if (options_.strict && !CheckLink(form, text, reason)) return false;
+  // Room for the whole address at once: growing by doubling would hold the
+  // old and the new storage together, for a long link about its own size.
+  plain.reserve(text.size() / 4 * 3 + 16);
   ParseLinkInto(form, text, plain);
   return true;
 }

@@ -2,6 +2,8 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <io.h>
+
 #include <algorithm>
 #include <cwchar>
 
@@ -93,9 +95,10 @@ std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/, std
 }
 
 struct InputStream::State {
+  explicit State(HANDLE h, bool own = false) : handle(h), owned(own), console(IsConsole(h)) {}
   HANDLE handle;
-  bool owned = false;
-  bool console = false;
+  bool owned;
+  bool console;
   // A console's Ctrl+Z ends its input, as the C runtime takes it.
   bool ended = false;
   // The first half of a surrogate pair whose second half is still to come.
@@ -103,9 +106,7 @@ struct InputStream::State {
   std::wstring units;
 };
 
-InputStream::InputStream(int fd) : state_(new State{HandleOf(fd)}) {
-  state_->console = IsConsole(state_->handle);
-}
+InputStream::InputStream(int fd) : state_(new State(HandleOf(fd))) {}
 
 InputStream::~InputStream() {
   if (state_->owned) CloseHandle(state_->handle);
@@ -124,8 +125,7 @@ bool InputStream::Open(const std::string& path, std::string& reason) {
     return false;
   }
   if (state_->owned) CloseHandle(state_->handle);
-  *state_ = State{handle, true};
-  state_->console = IsConsole(handle);
+  *state_ = State(handle, true);
   return true;
 }
 
@@ -173,16 +173,15 @@ long InputStream::Read(char* buffer, size_t size, std::string& reason) {
 }
 
 struct OutputStream::State {
+  explicit State(HANDLE h) : handle(h), console(IsConsole(h)) {}
   HANDLE handle;
-  bool console = false;
+  bool console;
   // The start of a UTF-8 sequence whose end is still to come.
   std::string unfinished;
   std::wstring units;
 };
 
-OutputStream::OutputStream(int fd) : state_(new State{HandleOf(fd)}) {
-  state_->console = IsConsole(state_->handle);
-}
+OutputStream::OutputStream(int fd) : state_(new State(HandleOf(fd))) {}
 
 OutputStream::~OutputStream() = default;
 

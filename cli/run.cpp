@@ -136,10 +136,10 @@ class Session {
     return ok();
   }
 
-  // Line `number` could not be held in memory.
-  void TooLong(long long number) {
-    messages_.Append("line " + std::to_string(number) + ": too long to convert in memory\n");
-    ++failures_;
+  // Line `number` could not even be held in memory: an empty line in its place.
+  void Skipped(long long number) {
+    out_.Append("\n");
+    TooLong(number);
   }
 
   // The end of one source of inputs (a TEXT, a FILE).
@@ -171,6 +171,11 @@ class Session {
   }
 
  private:
+  void TooLong(long long number) {
+    messages_.Append("line " + std::to_string(number) + ": too long to convert in memory\n");
+    ++failures_;
+  }
+
   // Tells of a failed write once; a closed pipe quietly.
   bool ok() {
     if (out_.status() == OutputStream::Status::Ok) return true;
@@ -216,7 +221,7 @@ bool ReadLines(InputStream& input, Session& session) {
         window = std::move(larger);
         capacity *= 2;
       } catch (const std::bad_alloc&) {
-        session.TooLong(++number);
+        session.Skipped(++number);
         skipping = true;
         filled = 0;
       }

@@ -9,8 +9,9 @@
 // undefined, is read as the euro sign too.
 //
 // A platform without a converter gives Unavailable, never Invalid. Windows
-// without code page 54936 (Wine 8) reads GB18030 through 936, which lacks only
-// the four-byte sequences: a text that holds one and fails is Unavailable.
+// without code page 54936 (Wine 8) reads GB18030 through 936, which lacks its
+// four-byte sequences (a text that holds one and fails is Unavailable) and
+// reads a few dozen two-byte codes as private-use characters.
 
 #include <memory>
 #include <string>

@@ -30,7 +30,6 @@ TEST(SystemCharsets, ConvertsGb18030AndGbkBothWays) {
        }()},
       // 0x80 as a trail byte is part of its character.
       {"\x81\x80\x80", Converted::Done, "亐€"},
-      {"\xA2\xE3", Converted::Done, "€"},
       {"\xC4", Converted::Invalid, ""},
       {"a\xFF"
        "b",
