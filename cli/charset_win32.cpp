@@ -74,9 +74,15 @@ Converted SystemCharsets::Gb18030ToUtf8(std::string_view in, std::string& out) {
       start = ++i;
       continue;
     }
-    if (byte(i) >= 0x81 && byte(i) <= 0xFE && i + 1 < in.size()) {
-      const bool four = byte(i + 1) >= 0x30 && byte(i + 1) <= 0x39;
-      four_byte_seen = four_byte_seen || four;
+    const auto lead = [&](size_t at) {
+      return at < in.size() && byte(at) >= 0x81 && byte(at) <= 0xFE;
+    };
+    const auto digit = [&](size_t at) {
+      return at < in.size() && byte(at) >= 0x30 && byte(at) <= 0x39;
+    };
+    if (lead(i) && i + 1 < in.size()) {
+      const bool four = digit(i + 1);
+      four_byte_seen = four_byte_seen || (four && lead(i + 2) && digit(i + 3));
       i += four ? 4 : 2;
     } else {
       ++i;

@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& out = output.text;
     const std::string& errors = messages.text;
     FUZZ_CHECK(Lines(errors) == static_cast<size_t>(failures));
-    FUZZ_CHECK(options.strict || failures == 0);
+    // A system without a GBK converter fails an input in any mode.
+    FUZZ_CHECK(options.strict || failures == 0 ||
+               errors.find("no GBK converter") != std::string::npos);
     if (!options.extract) {
       FUZZ_CHECK(failures <= 1);
       FUZZ_CHECK(Lines(out) ==
