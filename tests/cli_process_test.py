@@ -304,7 +304,7 @@ class AgainstPythonBase64(unittest.TestCase):
 
 if __name__ == "__main__":
     CLI = os.path.abspath(sys.argv.pop(1))
-    if "--sanitized" in sys.argv:
-        sys.argv.remove("--sanitized")
-        SANITIZED = True
+    # CTest passes an empty argument where the build is not sanitized.
+    SANITIZED = "--sanitized" in sys.argv
+    sys.argv = [a for a in sys.argv if a and a != "--sanitized"]
     unittest.main(verbosity=1)
