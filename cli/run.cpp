@@ -1,6 +1,7 @@
 #include "cli/run.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -216,6 +217,8 @@ bool ReadLines(InputStream& input, Session& session) {
   for (;;) {
     if (capacity - filled < kReadSize / 2 && !skipping) {
       try {
+        // Doubling must not wrap around where size_t has 32 bits.
+        if (capacity > std::numeric_limits<size_t>::max() / 2) throw std::bad_alloc();
         std::unique_ptr<char[]> larger(new char[capacity * 2]);
         std::memcpy(larger.get(), window.get(), filled);
         window = std::move(larger);
