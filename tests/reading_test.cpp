@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/charset.h"
+#include "cli/system_charsets.h"
 #include "conversion/link_schemes.h"
 #include "reading/extract.h"
 #include "reading/html.h"
