@@ -229,6 +229,8 @@ TEST(Extractor, FindsLinksWhereverAPostHoldsThem) {
       {{"wrapped: thunder://QUFodHRwOi8vYS5iL2M/eD1", "+fn5aWg== thanks"},
        {"thunder://QUFodHRwOi8vYS5iL2M/eD1\n+fn5aWg=="}},
       {{"whole: qqdl://aHR0cDovL2EuYi9j", "next line"}, {"qqdl://aHR0cDovL2EuYi9j"}},
+      // Cut where no marker follows: the next line is a word, not the rest.
+      {{"thunder://QUFodHRwOi8vYS5iL2NaW", "Thanks"}, {"thunder://QUFodHRwOi8vYS5iL2NaW"}},
       {{"ends: qqdl://aHR0cDovL2EuYi9jZA"}, {"qqdl://aHR0cDovL2EuYi9jZA"}},
       {{"thunder:// thunder://thunder:// no link"}, {"thunder://thunder"}},
       {{"http://a.b/c and nothing else"}, {}},
