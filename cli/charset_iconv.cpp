@@ -1,54 +1,105 @@
-#include <errno.h>
 #include <iconv.h>
 
-#include "cli/charset.h"
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "cli/system_charsets.h"
 
 namespace tarvik::cli {
 
-struct CharsetConverter::State {
-  iconv_t descriptor;
-};
+using reading::Converted;
 
 namespace {
-const char* IconvName(Encoding encoding) {
-  switch (encoding) {
-    case Encoding::Gbk:
-      return "GBK";
-    case Encoding::Gb18030:
-      return "GB18030";
-    case Encoding::Utf8:
-      break;
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+constexpr char kEuroSign[] = "\xE2\x82\xAC";
+
+// A converter opened on first use; kNoConverter where iconv has none.
+class Converter {
+ public:
+  Converter(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
+  ~Converter() {
+    if (descriptor_ != kNoConverter) iconv_close(descriptor_);
   }
-  return "UTF-8";
-}
-}  // namespace
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
 
-CharsetConverter::CharsetConverter(Encoding from, Encoding to)
-    : state_(new State{iconv_open(IconvName(to), IconvName(from))}) {}
+  iconv_t get() {
+    if (!opened_) descriptor_ = iconv_open(to_.c_str(), from_.c_str());
+    opened_ = true;
+    return descriptor_;
+  }
 
-CharsetConverter::~CharsetConverter() {
-  if (state_->descriptor != reinterpret_cast<iconv_t>(-1)) iconv_close(state_->descriptor);
-}
+ private:
+  std::string from_;
+  std::string to_;
+  iconv_t descriptor_ = kNoConverter;
+  bool opened_ = false;
+};
 
-bool CharsetConverter::Convert(std::string_view in, std::string& out) {
+// Sets `out` to all of `in` converted. `out` starts at one and a half times
+// `in` (GB18030 to UTF-8 grows a text by half at most, UTF-8 to GBK shrinks
+// it) and grows for as long as iconv asks for room.
+Converted ConvertWhole(iconv_t descriptor, std::string_view in, std::string& out,
+                       bool euro_for_0x80) {
   out.clear();
-  if (state_->descriptor == reinterpret_cast<iconv_t>(-1)) return false;
-  iconv(state_->descriptor, nullptr, nullptr, nullptr, nullptr);
-  // GBK to UTF-8 grows a text by at most half; UTF-8 to GBK never grows it.
-  out.resize(in.size() * 2 + 4);
+  if (descriptor == kNoConverter) return Converted::Unavailable;
+  iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+  out.resize(in.size() + in.size() / 2 + 16);
   char* source = const_cast<char*>(in.data());
   size_t source_left = in.size();
-  char* target = out.data();
-  size_t target_left = out.size();
-  const size_t done = iconv(state_->descriptor, &source, &source_left, &target, &target_left);
-  if (done == static_cast<size_t>(-1) || source_left != 0) return false;
-  // Shift sequences, for encodings that have them.
-  if (iconv(state_->descriptor, nullptr, nullptr, &target, &target_left) ==
-      static_cast<size_t>(-1)) {
-    return false;
+  size_t used = 0;
+  for (bool flushed = false; !flushed;) {
+    if (out.size() - used < 16) out.resize(out.size() + out.size() / 2);
+    char* target = out.data() + used;
+    size_t target_left = out.size() - used;
+    // Once the input is used up, one more call ends a stateful encoding.
+    const bool flushing = source_left == 0;
+    const size_t result = flushing
+                              ? iconv(descriptor, nullptr, nullptr, &target, &target_left)
+                              : iconv(descriptor, &source, &source_left, &target, &target_left);
+    used = static_cast<size_t>(target - out.data());
+    if (result != static_cast<size_t>(-1)) {
+      flushed = flushing;
+    } else if (errno == E2BIG) {
+      out.resize(out.size() + out.size() / 2);
+    } else if (errno == EILSEQ && euro_for_0x80 && static_cast<unsigned char>(*source) == 0x80) {
+      // Room for it is made at the top of the loop.
+      if (out.size() - used < 3) out.resize(out.size() + 16);
+      std::memcpy(out.data() + used, kEuroSign, 3);
+      used += 3;
+      ++source;
+      --source_left;
+    } else {
+      return Converted::Invalid;
+    }
   }
-  out.resize(out.size() - target_left);
-  return true;
+  out.resize(used);
+  return Converted::Done;
+}
+
+}  // namespace
+
+struct SystemCharsets::State {
+  Converter gb18030_to_utf8;
+  Converter utf8_to_gbk;
+};
+
+SystemCharsets::SystemCharsets() : SystemCharsets("GB18030", "GBK") {}
+
+SystemCharsets::SystemCharsets(std::string gb18030_name, std::string gbk_name)
+    : state_(new State{{std::move(gb18030_name), "UTF-8"}, {"UTF-8", std::move(gbk_name)}}) {}
+
+SystemCharsets::~SystemCharsets() = default;
+
+Converted SystemCharsets::Gb18030ToUtf8(std::string_view in, std::string& out) {
+  return ConvertWhole(state_->gb18030_to_utf8.get(), in, out, true);
+}
+
+Converted SystemCharsets::Utf8ToGbk(std::string_view in, std::string& out) {
+  return ConvertWhole(state_->utf8_to_gbk.get(), in, out, false);
 }
 
 }  // namespace tarvik::cli

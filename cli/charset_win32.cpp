@@ -1,52 +1,116 @@
 #include <windows.h>
 
-#include "cli/charset.h"
+#include <algorithm>
+
+#include "cli/system_charsets.h"
 
 namespace tarvik::cli {
 
-struct CharsetConverter::State {
-  UINT from;
-  UINT to;
-};
+using reading::Converted;
 
 namespace {
-UINT CodePage(Encoding encoding) {
-  switch (encoding) {
-    case Encoding::Gbk:
-      return 936;
-    case Encoding::Gb18030:
-      // GB18030 where the system has it (Wine lacks it); else GBK, its
-      // two-byte part.
-      return IsValidCodePage(54936) ? 54936 : 936;
-    case Encoding::Utf8:
-      break;
-  }
-  return CP_UTF8;
+
+constexpr UINT kGb18030 = 54936;
+constexpr UINT kGbk = 936;
+
+constexpr char kEuroSign[] = "\xE2\x82\xAC";
+
+// Texts are converted in pieces of about this many bytes, cut between
+// characters, so that the UTF-16 form of a long text is never held whole.
+constexpr size_t kPiece = 1 << 16;
+
+// Appends `in`, text in code page `from`, as text in code page `to`. False
+// when `in` is not valid in `from` or has no form in `to`.
+bool AppendConverted(UINT from, UINT to, std::string_view in, std::wstring& wide,
+                     std::string& out) {
+  if (in.empty()) return true;
+  wide.resize(in.size());
+  const int units =
+      MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), static_cast<int>(in.size()),
+                          wide.data(), static_cast<int>(wide.size()));
+  if (units <= 0) return false;
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(units) * 3);
+  BOOL lossy = FALSE;
+  const bool to_utf8 = to == CP_UTF8;
+  const int bytes = WideCharToMultiByte(
+      to, to_utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, wide.data(), units,
+      out.data() + at, static_cast<int>(out.size() - at), nullptr, to_utf8 ? nullptr : &lossy);
+  if (bytes <= 0 || lossy) return false;
+  out.resize(at + static_cast<size_t>(bytes));
+  return true;
 }
+
 }  // namespace
 
-CharsetConverter::CharsetConverter(Encoding from, Encoding to)
-    : state_(new State{CodePage(from), CodePage(to)}) {}
+struct SystemCharsets::State {
+  // Code page 54936 is missing from some systems (Wine 8): 936 reads all of
+  // GB18030 but its four-byte sequences.
+  UINT gb18030 = IsValidCodePage(kGb18030) ? kGb18030 : kGbk;
+  std::wstring wide;
+};
 
-CharsetConverter::~CharsetConverter() = default;
+SystemCharsets::SystemCharsets() : state_(new State) {}
 
-bool CharsetConverter::Convert(std::string_view in, std::string& out) {
+SystemCharsets::~SystemCharsets() = default;
+
+Converted SystemCharsets::Gb18030ToUtf8(std::string_view in, std::string& out) {
   out.clear();
-  if (in.empty()) return true;
-  const int size = static_cast<int>(in.size());
-  std::wstring wide(in.size(), L'\0');
-  const int units =
-      MultiByteToWideChar(state_->from, MB_ERR_INVALID_CHARS, in.data(), size, wide.data(), size);
-  if (units <= 0) return false;
-  out.resize(static_cast<size_t>(units) * 4);
-  BOOL lossy = FALSE;
-  const bool to_utf8 = state_->to == CP_UTF8;
-  const int bytes = WideCharToMultiByte(
-      state_->to, to_utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, wide.data(), units,
-      out.data(), static_cast<int>(out.size()), nullptr, to_utf8 ? nullptr : &lossy);
-  if (bytes <= 0 || lossy) return false;
-  out.resize(static_cast<size_t>(bytes));
-  return true;
+  const auto byte = [in](size_t i) { return static_cast<unsigned char>(in[i]); };
+  bool four_byte_seen = false;
+  const auto piece = [&](size_t start, size_t end) {
+    return AppendConverted(state_->gb18030, CP_UTF8, in.substr(start, end - start), state_->wide,
+                           out);
+  };
+  size_t start = 0;
+  size_t i = 0;
+  bool ok = true;
+  // Character by character: one byte, a lead byte and a trail byte, or four
+  // bytes whose second is a digit.
+  while (ok && i < in.size()) {
+    if (byte(i) == 0x80) {
+      ok = piece(start, i);
+      out += kEuroSign;
+      start = ++i;
+      continue;
+    }
+    const auto lead = [&](size_t at) {
+      return at < in.size() && byte(at) >= 0x81 && byte(at) <= 0xFE;
+    };
+    const auto digit = [&](size_t at) {
+      return at < in.size() && byte(at) >= 0x30 && byte(at) <= 0x39;
+    };
+    if (lead(i) && i + 1 < in.size()) {
+      const bool four = digit(i + 1);
+      four_byte_seen = four_byte_seen || (four && lead(i + 2) && digit(i + 3));
+      i += four ? 4 : 2;
+    } else {
+      ++i;
+    }
+    if (i - start >= kPiece && i <= in.size()) {
+      ok = piece(start, i);
+      start = i;
+    }
+  }
+  if (ok && start < in.size()) ok = piece(start, in.size());
+  if (ok) return Converted::Done;
+  return four_byte_seen && state_->gb18030 != kGb18030 ? Converted::Unavailable
+                                                       : Converted::Invalid;
+}
+
+Converted SystemCharsets::Utf8ToGbk(std::string_view in, std::string& out) {
+  out.clear();
+  for (size_t start = 0; start < in.size();) {
+    size_t end = std::min(in.size(), start + kPiece);
+    // Cut before a character's first byte, not inside it.
+    while (end < in.size() && end > start && (static_cast<unsigned char>(in[end]) & 0xC0) == 0x80)
+      --end;
+    if (end == start) end = in.size();
+    if (!AppendConverted(CP_UTF8, kGbk, in.substr(start, end - start), state_->wide, out))
+      return Converted::Invalid;
+    start = end;
+  }
+  return Converted::Done;
 }
 
 }  // namespace tarvik::cli

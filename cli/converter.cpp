@@ -1,5 +1,6 @@
 #include "cli/converter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "reading/request.h"
@@ -9,19 +10,22 @@ namespace {
 
 // An address is written on one line: a line break in it (a decoded payload
 // can hold one, and so can an argument) is written as its URL escape.
-void AppendOnOneLine(std::string& out, std::string_view address) {
-  if (address.find('\n') == address.npos && address.find('\r') == address.npos) {
-    out.append(address);
-    return;
-  }
-  for (const char c : address) {
-    if (c == '\n' || c == '\r') {
-      out += c == '\n' ? "%0A" : "%0D";
-    } else {
-      out += c;
-    }
+template <typename Sink>
+void AppendOnOneLine(Sink& out, std::string_view address) {
+  for (;;) {
+    const size_t line_break = std::min(address.find('\n'), address.find('\r'));
+    out.append(address.substr(0, line_break));
+    if (line_break == address.npos) return;
+    out.append(address[line_break] == '\n' ? "%0A" : "%0D");
+    address.remove_prefix(line_break + 1);
   }
 }
+
+// An Output as AppendOnOneLine writes to it: the address goes out in place.
+struct OutputSink {
+  Output& output;
+  void append(std::string_view bytes) { output.Append(bytes); }
+};
 
 // A text that names a file the user may have meant to read.
 bool NamesAFile(std::string_view text) {
@@ -107,16 +111,16 @@ uint64_t Converter::ConvertOne(std::string_view input, long long number, Output&
 
 void Converter::Write(Output& out) {
   const auto write_form = [&](ConverterField field) {
-    line_.clear();
-    if (options_.to == OutputForm::All) line_.append(FormName(field)).append(": ");
-    if (field == ConverterField::Plain) {
-      AppendOnOneLine(line_, reading_.text);
-      line_ += '\n';
-      out.Append(line_);
-      return;
+    if (options_.to == OutputForm::All) {
+      out.Append(FormName(field));
+      out.Append(": ");
     }
-    out.Append(line_);
-    out.Append(links_.Build(field, reading_.bytes));
+    if (field == ConverterField::Plain) {
+      OutputSink sink{out};
+      AppendOnOneLine(sink, reading_.Text());
+    } else {
+      links_.Write(field, reading_.bytes, out);
+    }
     out.Append("\n");
   };
   switch (options_.to) {

@@ -9,20 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/link_output.h"
 #include "cli/options.h"
-#include "conversion/link_schemes.h"
+#include "cli/output.h"
 #include "reading/charsets.h"
 #include "reading/extract.h"
 #include "reading/reader.h"
 
 namespace tarvik::cli {
-
-// Where converted output goes, in pieces; the front end buffers and writes.
-class Output {
- public:
-  virtual ~Output() = default;
-  virtual void Append(std::string_view bytes) = 0;
-};
 
 class Converter {
  public:
@@ -35,8 +29,9 @@ class Converter {
   // wrote one empty line.
   uint64_t Convert(std::string_view input, long long number, Output& out, Output& messages);
 
-  // The end of the inputs: with --extract, a link held back at the end of
-  // the last line is written now. Returns as Convert.
+  // The end of a source of inputs (an argument, a file): with --extract, a
+  // link held back at the end of its last line is written now, so that no
+  // link joins two sources. Returns as Convert.
   uint64_t Finish(Output& out, Output& messages);
 
  private:
@@ -52,7 +47,7 @@ class Converter {
   reading::Extractor extractor_;
   reading::DistinctAddresses distinct_;
   std::vector<reading::FoundLink> found_;
-  LinkBuilder links_;
+  LinkWriter links_;
   std::string line_;
 };
 

@@ -1,83 +1,200 @@
 #include "cli/run.h"
 
-#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 
-#include "cli/charset.h"
 #include "cli/converter.h"
 #include "cli/io.h"
+#include "cli/output.h"
+#include "cli/system_charsets.h"
 
 namespace tarvik::cli {
 namespace {
 
 constexpr size_t kReadSize = 1 << 16;
+constexpr size_t kBufferSize = 1 << 16;
+// A piece this long goes straight to the stream, uncopied.
+constexpr size_t kDirectSize = kBufferSize / 4;
 
-class StringOutput : public Output {
+// Standard output: small pieces are gathered, large ones written as they
+// come. After a failed write everything is dropped.
+class BufferedOutput final : public Output {
  public:
-  explicit StringOutput(std::string& text) : text_(text) {}
-  void Append(std::string_view bytes) override { text_.append(bytes); }
+  explicit BufferedOutput(int fd) : stream_(fd) { buffer_.reserve(kBufferSize); }
+
+  void Append(std::string_view bytes) override {
+    if (bytes.empty() || status_ != OutputStream::Status::Ok) return;
+    ends_line_ = bytes.back() == '\n';
+    if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+    if (bytes.size() < kDirectSize) {
+      buffer_.append(bytes);
+      return;
+    }
+    Flush();
+    input_start_ = kWrittenOut;
+    Send(bytes);
+  }
+
+  // Writes what has gathered; false once output has failed.
+  bool Flush() {
+    if (!buffer_.empty()) {
+      input_start_ = input_start_ < buffer_.size() ? kWrittenOut : 0;
+      Send(buffer_);
+      buffer_.clear();
+    }
+    return status_ == OutputStream::Status::Ok;
+  }
+
+  // The start of one input's output.
+  void StartInput() { input_start_ = buffer_.size(); }
+
+  // Takes back what an input wrote, where none of it has gone out yet, and
+  // leaves one empty line in its place; else ends the line it left open.
+  void AbandonInput() {
+    if (input_start_ != kWrittenOut) {
+      buffer_.resize(input_start_);
+      ends_line_ = true;
+      Append("\n");
+    } else if (!ends_line_) {
+      Append("\n");
+    }
+  }
+
+  OutputStream::Status status() const { return status_; }
+  const std::string& reason() const { return reason_; }
 
  private:
-  std::string& text_;
+  static constexpr size_t kWrittenOut = static_cast<size_t>(-1);
+
+  void Send(std::string_view bytes) {
+    if (status_ == OutputStream::Status::Ok) status_ = stream_.Write(bytes, reason_);
+  }
+
+  OutputStream stream_;
+  std::string buffer_;
+  size_t input_start_ = 0;
+  bool ends_line_ = true;
+  OutputStream::Status status_ = OutputStream::Status::Ok;
+  std::string reason_;
+};
+
+// The error stream: each line goes out whole, prefixed, after what standard
+// output has gathered, so that the two keep their order on a terminal.
+class MessageOutput final : public Output {
+ public:
+  MessageOutput(int fd, BufferedOutput& before) : stream_(fd), before_(before) {}
+
+  // Put before the messages of the inputs, "FILE: " while a file is read.
+  void set_source(std::string source) { source_ = std::move(source); }
+  const std::string& source() const { return source_; }
+
+  void Append(std::string_view bytes) override {
+    for (;;) {
+      const size_t line_break = bytes.find('\n');
+      pending_.append(bytes.substr(0, line_break));
+      if (line_break == bytes.npos) return;
+      Line(source_ + pending_);
+      pending_.clear();
+      bytes.remove_prefix(line_break + 1);
+    }
+  }
+
+  // Writes "tarvik-cli: TEXT" as one line. Where the error stream itself
+  // fails there is nowhere left to tell.
+  void Line(std::string_view text) {
+    before_.Flush();
+    std::string line = "tarvik-cli: ";
+    line.append(text).append("\n");
+    std::string reason;
+    stream_.Write(line, reason);
+  }
+
+ private:
+  OutputStream stream_;
+  BufferedOutput& before_;
+  std::string source_;
+  std::string pending_;
 };
 
 class Session {
  public:
   Session(const Options& options, int output, int error)
-      : converter_(options, charsets_), output_(output), error_(error) {}
+      : converter_(options, charsets_), out_(output), messages_(error, out_) {}
 
-  void Input(std::string_view text) {
-    ++number_;
-    failures_ += converter_.Convert(text, number_, out_sink_, errors_sink_);
-    Report();
-  }
-
-  void Finish() {
-    failures_ += converter_.Finish(out_sink_, errors_sink_);
-    Report();
-  }
-
-  void Report() {
-    if (!errors_.empty()) {
-      Flush();
-      std::string message;
-      for (size_t start = 0; start < errors_.size();) {
-        const size_t end = errors_.find('\n', start) + 1;
-        message += "tarvik-cli: " + errors_.substr(start, end - start);
-        start = end;
-      }
-      errors_.clear();
-      WriteAll(error_, message.data(), message.size());
+  // Converts one input numbered `number`; false once output has failed.
+  bool Input(std::string_view text, long long number) {
+    out_.StartInput();
+    try {
+      failures_ += converter_.Convert(text, number, out_, messages_);
+    } catch (const std::bad_alloc&) {
+      out_.AbandonInput();
+      TooLong(number);
     }
+    return ok();
   }
 
-  // Writes what is waiting; false once the output is gone.
-  bool Flush() {
-    if (!out_.empty() && ok_) ok_ = WriteAll(output_, out_.data(), out_.size());
-    out_.clear();
-    return ok_;
+  // Line `number` could not even be held in memory: an empty line in its place.
+  void Skipped(long long number) {
+    out_.Append("\n");
+    TooLong(number);
   }
+
+  // The end of one source of inputs (a TEXT, a FILE).
+  bool EndSource() {
+    out_.StartInput();
+    failures_ += converter_.Finish(out_, messages_);
+    return ok();
+  }
+
+  bool Flush() {
+    out_.Flush();
+    return ok();
+  }
+
+  // A read error, or a FILE that cannot be opened.
+  void InputFailed(std::string_view what, std::string_view reason) {
+    messages_.Line(messages_.source() + std::string(what) + ": " + std::string(reason));
+    io_failed_ = true;
+  }
+
+  MessageOutput& messages() { return messages_; }
+  Output& out() { return out_; }
 
   int Status() {
-    Finish();
-    Flush();
-    if (!ok_) return 1;
-    return failures_ > 0 ? 1 : 0;
+    out_.Flush();
+    if (!ok()) return kIoError;
+    if (io_failed_) return kIoError;
+    return failures_ > 0 ? kInputFailed : kSuccess;
   }
 
  private:
+  void TooLong(long long number) {
+    messages_.Append("line " + std::to_string(number) + ": too long to convert in memory\n");
+    ++failures_;
+  }
+
+  // Tells of a failed write once; a closed pipe quietly.
+  bool ok() {
+    if (out_.status() == OutputStream::Status::Ok) return true;
+    if (out_.status() == OutputStream::Status::Failed && !write_error_told_) {
+      messages_.Line("write error: " + out_.reason());
+      write_error_told_ = true;
+    }
+    return false;
+  }
+
   SystemCharsets charsets_;
   Converter converter_;
-  int output_;
-  int error_;
-  std::string out_;
-  std::string errors_;
-  StringOutput out_sink_{out_};
-  StringOutput errors_sink_{errors_};
-  long long number_ = 0;
+  BufferedOutput out_;
+  MessageOutput messages_;
+  // Counted so that no number of inputs can make it wrap.
   uint64_t failures_ = 0;
-  bool ok_ = true;
+  bool io_failed_ = false;
+  bool write_error_told_ = false;
 };
 
 std::string_view WithoutCarriageReturn(std::string_view line) {
@@ -85,53 +202,113 @@ std::string_view WithoutCarriageReturn(std::string_view line) {
   return line;
 }
 
+// Converts the lines of `input` as they arrive; false once output has failed.
+bool ReadLines(InputStream& input, Session& session) {
+  // A window of the input: whole lines are converted where they lie; a line
+  // cut by the end of a read moves to the front, and the window grows only
+  // for a line longer than itself.
+  size_t capacity = kReadSize;
+  std::unique_ptr<char[]> window(new char[capacity]);
+  size_t filled = 0;
+  long long number = 0;
+  // The rest of a line too long to hold is read past, not converted.
+  bool skipping = false;
+  std::string reason;
+  for (;;) {
+    if (capacity - filled < kReadSize / 2 && !skipping) {
+      try {
+        // Doubling must not wrap around where size_t has 32 bits.
+        if (capacity > std::numeric_limits<size_t>::max() / 2) throw std::bad_alloc();
+        std::unique_ptr<char[]> larger(new char[capacity * 2]);
+        std::memcpy(larger.get(), window.get(), filled);
+        window = std::move(larger);
+        capacity *= 2;
+      } catch (const std::bad_alloc&) {
+        session.Skipped(++number);
+        skipping = true;
+        filled = 0;
+      }
+    }
+    const long got = input.Read(window.get() + filled, capacity - filled, reason);
+    if (got < 0) {
+      session.InputFailed("read error", reason);
+      return session.EndSource() && session.Flush();
+    }
+    if (got == 0) break;
+    const size_t end = filled + static_cast<size_t>(got);
+    size_t start = 0;
+    while (const void* found = std::memchr(window.get() + filled, '\n', end - filled)) {
+      const size_t newline = static_cast<size_t>(static_cast<const char*>(found) - window.get());
+      if (skipping) {
+        skipping = false;
+      } else if (!session.Input(
+                     WithoutCarriageReturn(std::string_view(window.get() + start, newline - start)),
+                     ++number)) {
+        return false;
+      }
+      start = newline + 1;
+      filled = start;
+    }
+    filled = skipping ? 0 : end - start;
+    std::memmove(window.get(), window.get() + start, filled);
+    if (capacity > kReadSize && filled < kReadSize / 2) {
+      std::unique_ptr<char[]> smaller(new char[kReadSize]);
+      std::memcpy(smaller.get(), window.get(), filled);
+      window = std::move(smaller);
+      capacity = kReadSize;
+    }
+    // Everything that has arrived is answered before waiting for more.
+    if (!session.Flush()) return false;
+  }
+  if (filled > 0 &&
+      !session.Input(WithoutCarriageReturn(std::string_view(window.get(), filled)), ++number)) {
+    return false;
+  }
+  return session.EndSource() && session.Flush();
+}
+
 }  // namespace
 
 int Run(const Options& options, int input, int output, int error) {
   Session session(options, output, error);
-  if (!options.texts.empty()) {
-    for (const std::string& text : options.texts)
-      session.Input(text);
+  if (options.help || options.version) {
+    session.out().Append(options.help ? kUsage : kVersion);
     return session.Status();
   }
-  // A window of the input: whole lines are converted where they lie; a line
-  // cut by the end of a read moves to the front, and the window grows only
-  // for a line longer than itself.
-  std::string window(kReadSize, '\0');
-  size_t filled = 0;
-  for (;;) {
-    if (window.size() - filled < kReadSize / 2) window.resize(window.size() * 2);
-    const long got = ReadSome(input, window.data() + filled, window.size() - filled);
-    if (got <= 0) break;
-    const size_t end = filled + static_cast<size_t>(got);
-    size_t start = 0;
-    size_t search = filled;
-    while (const void* found = std::memchr(window.data() + search, '\n', end - search)) {
-      const size_t newline = static_cast<size_t>(static_cast<const char*>(found) - window.data());
-      session.Input(
-          WithoutCarriageReturn(std::string_view(window.data() + start, newline - start)));
-      start = newline + 1;
-      search = start;
-    }
-    std::memmove(window.data(), window.data() + start, end - start);
-    filled = end - start;
-    if (window.size() > kReadSize && filled < kReadSize / 2) window.resize(kReadSize);
-    // Everything that has arrived is answered before waiting for more.
-    if (!session.Flush()) return 1;
+  long long number = 0;
+  for (const std::string& text : options.texts) {
+    if (!session.Input(text, ++number) || !session.EndSource()) return session.Status();
   }
-  if (filled > 0) session.Input(WithoutCarriageReturn(std::string_view(window.data(), filled)));
+  if (options.texts.empty() && options.input_files.empty()) {
+    InputStream standard_input(input);
+    ReadLines(standard_input, session);
+    return session.Status();
+  }
+  for (const std::string& file : options.input_files) {
+    InputStream stream(input);
+    const bool standard = file == "-";
+    session.messages().set_source(standard ? "standard input: " : file + ": ");
+    std::string reason;
+    if (!standard && !stream.Open(file, reason)) {
+      session.InputFailed("cannot open", reason);
+      continue;
+    }
+    if (!ReadLines(stream, session)) break;
+  }
   return session.Status();
 }
 
-int Main(const std::vector<std::string_view>& arguments, int input, int output, int error) {
-  const ParsedArguments parsed = ParseArguments(arguments);
-  if (!parsed.error.empty()) {
-    const std::string message = "tarvik-cli: " + parsed.error + " (tarvik-cli --help for usage)\n";
-    WriteAll(error, message.data(), message.size());
-    return 2;
-  }
-  if (parsed.options.help) return WriteAll(output, kUsage, std::strlen(kUsage)) ? 0 : 1;
-  if (parsed.options.version) return WriteAll(output, kVersion, std::strlen(kVersion)) ? 0 : 1;
+int UsageError(std::string_view message, int error) {
+  OutputStream errors(error);
+  std::string reason;
+  errors.Write("tarvik-cli: " + std::string(message) + " (tarvik-cli --help for usage)\n", reason);
+  return kUsageError;
+}
+
+int Main(const std::vector<std::string>& arguments, int input, int output, int error) {
+  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  const ParsedArguments parsed = ParseArguments(views);
+  if (!parsed.error.empty()) return UsageError(parsed.error, error);
   return Run(parsed.options, input, output, error);
 }
 

@@ -1,8 +1,17 @@
 #pragma once
-// tarvik-cli as a whole, over file descriptors: reads the inputs (arguments,
-// or lines of `input`), writes one result per input to `output` as the
-// inputs arrive, and reports on `error`.
+// tarvik-cli as a whole, over file descriptors: reads the inputs (the TEXT
+// operands, then the lines of each -i FILE; with neither, the lines of
+// `input`), writes each one's result to `output` as the inputs arrive, and
+// reports on `error`, each message prefixed "tarvik-cli: " (and the FILE's
+// name while one is read).
+//
+// A read error ends that input ("read error: REASON"); the line it cut is
+// not converted, and the next FILE is read. A write error ends the run
+// ("write error: REASON"; a closed pipe quietly). A line too long to convert
+// in memory gives "line N: too long to convert in memory" and an empty line
+// in its place; the other lines go on.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,10 +19,18 @@
 
 namespace tarvik::cli {
 
-// Returns the exit status: 0, 1 when an input failed --strict (or output
-// could not be written), 2 for a usage error.
-int Main(const std::vector<std::string_view>& arguments, int input, int output, int error);
+enum ExitStatus : int {
+  kSuccess = 0,
+  kInputFailed = 1,  // an input failed --strict or was too long for memory
+  kUsageError = 2,
+  kIoError = 3,  // a read or write error (also an input that cannot be opened)
+};
+
+int Main(const std::vector<std::string>& arguments, int input, int output, int error);
 
 int Run(const Options& options, int input, int output, int error);
+
+// Writes "tarvik-cli: MESSAGE (tarvik-cli --help for usage)"; returns kUsageError.
+int UsageError(std::string_view message, int error);
 
 }  // namespace tarvik::cli

@@ -99,23 +99,24 @@ void ParseLinkInto(ConverterField field, std::string_view text, std::string& pla
     plain.assign(text);
     return;
   }
-  const LinkScheme& scheme = SchemeOf(field);
   text = LinkTextOf(field, text);
-  text.remove_prefix(std::min(scheme.prefix.size(), text.size()));
-  // Decoded behind the restored front, then the markers come off in place.
-  plain.assign(scheme.restored_front);
-  const size_t start = plain.size();
+  text.remove_prefix(std::min(SchemeOf(field).prefix.size(), text.size()));
+  plain.clear();
   AppendBase64Decoded(plain, text);
-  const size_t decoded = plain.size() - start;
-  const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
-  if (decoded < markers) {
-    plain.resize(start);
+  AddressFromPayload(field, plain);
+}
+
+void AddressFromPayload(ConverterField field, std::string& payload) {
+  const LinkScheme& scheme = SchemeOf(field);
+  if (payload.size() < scheme.front_marker.size() + scheme.back_marker.size()) {
+    payload.assign(scheme.restored_front);
     return;
   }
-  plain.resize(plain.size() - scheme.back_marker.size());
-  plain.erase(start, scheme.front_marker.size());
-  const size_t zero = plain.find('\0', start);
-  if (zero != std::string::npos) plain.resize(zero);
+  payload.resize(payload.size() - scheme.back_marker.size());
+  payload.erase(0, scheme.front_marker.size());
+  const size_t zero = payload.find('\0');
+  if (zero != std::string::npos) payload.resize(zero);
+  payload.insert(0, scheme.restored_front);
 }
 
 }  // namespace tarvik

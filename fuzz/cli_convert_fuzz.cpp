@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/charset.h"
 #include "cli/converter.h"
+#include "cli/system_charsets.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -18,12 +18,6 @@ namespace {
 size_t Lines(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
-
-class StringOutput : public tarvik::cli::Output {
- public:
-  void Append(std::string_view bytes) override { text.append(bytes); }
-  std::string text;
-};
 
 // The messages that are no warnings: one per failed input.
 uint64_t Failures(const std::string& messages) {
@@ -52,18 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"--to", "uri"},
       {"--extract", "--to", "aria2"},
   };
+  static tarvik::cli::SystemCharsets charsets;
   for (const auto& arguments : kOptionSets) {
     const tarvik::cli::ParsedArguments parsed = tarvik::cli::ParseArguments(arguments);
     FUZZ_CHECK(parsed.error.empty());
     const Options& options = parsed.options;
-    tarvik::cli::SystemCharsets charsets;
     tarvik::cli::Converter converter(options, charsets);
-    StringOutput out;
-    StringOutput messages;
+    tarvik::cli::StringOutput out;
+    tarvik::cli::StringOutput messages;
     uint64_t failures = converter.Convert(input, 1, out, messages);
     failures += converter.Finish(out, messages);
     FUZZ_CHECK(Failures(messages.text) == failures);
-    FUZZ_CHECK(options.strict || failures == 0);
+    // A system without a GBK converter fails an input in any mode.
+    FUZZ_CHECK(options.strict || failures == 0 ||
+               messages.text.find("no GBK converter") != std::string::npos);
     if (options.to == tarvik::cli::OutputForm::Uri) {
       for (const char c : out.text)
         FUZZ_CHECK(c == '\n' || (c > 0x20 && c < 0x7F));

@@ -4,6 +4,7 @@
 #include "conversion/link_schemes.h"
 #include "reading/forms.h"
 #include "reading/html.h"
+#include "reading/repairs.h"
 
 namespace tarvik::reading {
 namespace {
@@ -47,6 +48,22 @@ size_t Base64End(std::string_view text, size_t at, bool& padded) {
   return at;
 }
 
+// Whether `next`, the Base64 text that starts a line, goes on with the link
+// `held` broken at the end of the line before: for a scheme with a back
+// marker, when the joined payload ends in it; else always.
+bool Continues(const Form& form, std::string_view held, std::string_view next) {
+  const std::string_view marker = SchemeOf(form.field).back_marker;
+  if (marker.empty()) return true;
+  std::string joined(held.substr(form.prefix_length));
+  joined.append(next);
+  std::vector<std::string_view> repairs;
+  RepairBase64(joined, repairs);
+  std::string payload;
+  AppendBase64Decoded(payload, joined);
+  return payload.size() >= marker.size() && payload.compare(payload.size() - marker.size(),
+                                                            marker.size(), marker) == 0;
+}
+
 bool StartsLinkName(char c) {
   c = static_cast<char>(c | 0x20);
   return c == 't' || c == 'f' || c == 'q';
@@ -66,7 +83,7 @@ void Extractor::Feed(std::string_view line, long long number, std::vector<FoundL
     // The rest of a link broken at the end of the last line.
     bool padded = false;
     const size_t end = Base64End(line, 0, padded);
-    if (end > 0) {
+    if (end > 0 && Continues(held_form_, held_->text, line.substr(0, end))) {
       held_->text.append("\n").append(line.substr(0, end));
       held_->joined = true;
       at = end;
@@ -87,6 +104,7 @@ void Extractor::Feed(std::string_view line, long long number, std::vector<FoundL
     // text may go on in the next line.
     if (end == line.size() && !padded && (end - base64) % 4 != 0) {
       held_ = std::move(link);
+      held_form_ = form;
       return;
     }
     found.push_back(std::move(link));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conversion/converter_field.h"
+#include "reading/forms.h"
 
 namespace tarvik::reading {
 
@@ -38,6 +39,7 @@ class Extractor {
  private:
   std::optional<ConverterField> only_;
   std::optional<FoundLink> held_;
+  Form held_form_;
   std::string unescaped_;
 };
 

@@ -28,82 +28,95 @@ void Reader::Report(std::string finding, Reading& reading) const {
   }
 }
 
+void Reader::Fail(std::string finding, Reading& reading) const {
+  if (reading.error.empty()) reading.error = std::move(finding);
+}
+
 void Reader::Read(std::string_view input, Reading& reading) {
   reading.form = ConverterField::Plain;
   reading.bytes.clear();
-  reading.text.clear();
+  reading.converted.clear();
+  reading.given = {};
   reading.charset = Charset::Raw;
   reading.warnings.clear();
   reading.error.clear();
   if (options_.from) {
     // Exactly as the dialog's field takes it.
-    reading.form = *options_.from;
-    if (reading.form == ConverterField::Plain) {
+    const ConverterField field = *options_.from;
+    reading.form = field;
+    if (field == ConverterField::Plain) {
       ReadPlain(input, reading);
-    } else {
-      ReadLink(reading.form, input, true, reading.bytes, reading);
-      if (reading.ok()) ShowAddress(reading);
+      return;
     }
+    if (options_.strict && !StartsWithIgnoringCase(input, SchemeOf(field).prefix)) {
+      const std::string_view prefix = SchemeOf(field).prefix;
+      Report("not a " + std::string(prefix.substr(0, prefix.find(':'))) + " link (no " +
+                 std::string(prefix) + ")",
+             reading);
+    }
+    const std::string_view link = LinkTextOf(field, input);
+    ReadLink(field, link.substr(std::min(SchemeOf(field).prefix.size(), link.size())), reading);
+    if (reading.ok()) ShowAddress(reading);
     return;
   }
   const std::string_view text = StripWrappers(input);
-  const Form form = FormOf(text);
+  Form form = FormOf(text);
   reading.form = form.field;
   if (form.field == ConverterField::Plain) {
     ReadPlain(text, reading);
     return;
   }
-  link_.assign(StripTrailingPunctuation(text).substr(form.prefix_length));
-  if (form.percent_encoded) {
-    PercentDecode(link_);
-    Report("link was percent-encoded", reading);
-  }
-  ReadTolerant(form.field, reading);
-  for (int depth = 1; reading.ok() && depth < kMaxLinkDepth; ++depth) {
-    const Form inner = FormOf(reading.bytes);
-    if (inner.field == ConverterField::Plain) break;
-    link_.assign(std::string_view(reading.bytes).substr(inner.prefix_length));
-    if (inner.percent_encoded) PercentDecode(link_);
-    ReadTolerant(inner.field, reading);
+  std::string_view rest = StripTrailingPunctuation(text).substr(form.prefix_length);
+  for (int depth = 1;; ++depth) {
+    if (form.percent_encoded) {
+      link_.assign(rest);
+      PercentDecode(link_);
+      rest = link_;
+      Report("link was percent-encoded", reading);
+    }
+    ReadTolerant(form.field, rest, reading);
+    if (!reading.ok() || depth == kMaxLinkDepth) break;
+    form = FormOf(reading.bytes);
+    if (form.field == ConverterField::Plain) break;
+    inner_.assign(std::string_view(reading.bytes).substr(form.prefix_length));
+    rest = inner_;
   }
   if (reading.ok()) ShowAddress(reading);
 }
 
-// `link_` holds the text behind the prefix of a `field` link.
-void Reader::ReadTolerant(ConverterField field, Reading& reading) {
-  repairs_.clear();
-  RepairBase64(link_, repairs_);
-  for (const std::string_view repair : repairs_)
-    Report(std::string(repair), reading);
-  std::string_view base64 = link_;
-  if (SchemeOf(field).ends_at_ampersand) base64 = base64.substr(0, base64.find('&'));
-  base64 = StripTrailingSlash(base64);
-  inner_.assign(SchemeOf(field).prefix).append(base64);
-  ReadLink(field, inner_, false, reading.bytes, reading);
+// `rest` is the text behind the prefix of a `field` link; it must not lie in
+// `reading` or in `link_` unless it is all of `link_`.
+void Reader::ReadTolerant(ConverterField field, std::string_view rest, Reading& reading) {
+  if (NeedsRepair(rest)) {
+    if (rest.data() != link_.data()) link_.assign(rest);
+    repairs_.clear();
+    RepairBase64(link_, repairs_);
+    for (const std::string_view repair : repairs_)
+      Report(std::string(repair), reading);
+    rest = link_;
+  }
+  if (SchemeOf(field).ends_at_ampersand) rest = rest.substr(0, rest.find('&'));
+  ReadLink(field, StripTrailingSlash(rest), reading);
 }
 
-void Reader::ReadLink(ConverterField field, std::string_view text, bool exact, std::string& bytes,
-                      Reading& reading) {
-  const LinkScheme& scheme = SchemeOf(field);
-  const std::string_view link = LinkTextOf(field, text);
-  if (exact && options_.strict && !StartsWithIgnoringCase(link, scheme.prefix)) {
-    Report("not a " + std::string(scheme.prefix.substr(0, scheme.prefix.find(':'))) +
-               " link (no " + std::string(scheme.prefix) + ")",
-           reading);
-  }
-  const std::string_view base64 = link.substr(std::min(scheme.prefix.size(), link.size()));
-  payload_.clear();
-  AppendBase64Decoded(payload_, base64);
+// `base64` is the Base64 text of a `field` link.
+void Reader::ReadLink(ConverterField field, std::string_view base64, Reading& reading) {
+  std::string& bytes = reading.bytes;
+  bytes.clear();
+  // Room for the whole payload at once: grown in steps, a long one would be
+  // held twice while it moves.
+  bytes.reserve(base64.size() / 4 * 3 + 3 + SchemeOf(field).restored_front.size());
+  AppendBase64Decoded(bytes, base64);
   findings_.clear();
-  CheckBase64Text(base64, payload_.size(), options_.strict, findings_);
-  CheckPayload(field, payload_, findings_);
+  CheckBase64Text(base64, bytes.size(), options_.strict, findings_);
+  CheckPayload(field, bytes, findings_);
   for (std::string& finding : findings_)
     Report(std::move(finding), reading);
-  ParseLinkInto(field, link, bytes);
+  AddressFromPayload(field, bytes);
 }
 
 void Reader::ReadPlain(std::string_view text, Reading& reading) {
-  reading.text.assign(text);
+  reading.given = text;
   if (text.empty()) {
     if (options_.strict) Report("empty address", reading);
   } else if (!HasScheme(text)) {
@@ -124,7 +137,7 @@ void Reader::ReadPlain(std::string_view text, Reading& reading) {
       Report("address has no GBK form", reading);
       break;
     case Converted::Unavailable:
-      Report("no GBK converter on this system", reading);
+      Fail("no GBK converter on this system", reading);
       break;
   }
   reading.bytes.assign(text);
@@ -142,26 +155,24 @@ void Reader::ShowAddress(Reading& reading) {
   Converted conversion = Converted::Done;
   switch (options_.charset) {
     case Charset::Raw:
-      reading.text.assign(bytes);
       reading.charset = Charset::Raw;
       return;
     case Charset::Utf8:
-      reading.text.assign(bytes);
       reading.charset = Charset::Utf8;
       if (!IsValidUtf8(bytes)) Report("address is not valid UTF-8", reading);
       return;
     case Charset::Gbk:
-      conversion = charsets_.Gb18030ToUtf8(bytes, reading.text);
+      conversion = charsets_.Gb18030ToUtf8(bytes, reading.converted);
       if (conversion == Converted::Done) {
         reading.charset = Charset::Gbk;
         return;
       }
       break;
     case Charset::Auto:
-      switch (DetectCharset(bytes, charsets_, reading.text, conversion)) {
+      switch (DetectCharset(bytes, charsets_, reading.converted, conversion)) {
         case Detected::Ascii:
         case Detected::Utf8:
-          reading.text.assign(bytes);
+          reading.converted.clear();
           reading.charset = Charset::Utf8;
           return;
         case Detected::Gb18030:
@@ -172,10 +183,10 @@ void Reader::ShowAddress(Reading& reading) {
       }
       break;
   }
-  reading.text.assign(bytes);
+  reading.converted.clear();
   reading.charset = Charset::Raw;
   if (conversion == Converted::Unavailable) {
-    Report("no GBK converter on this system", reading);
+    Fail("no GBK converter on this system", reading);
   } else {
     Report(options_.charset == Charset::Gbk ? "address is not valid GBK"
                                             : "address is neither UTF-8 nor GBK",

@@ -14,7 +14,9 @@
 //
 // A repair, a text that could not be decoded whole, and an address that a
 // link could not carry each add a warning. With `strict`, cosmetic wrappers
-// are still accepted, but whatever needed a warning is an error instead.
+// are still accepted, but whatever needed a warning is an error instead. A
+// platform without the charset converter that an input needs is an error in
+// any mode: its bytes cannot be shown or encoded as asked.
 
 #include <optional>
 #include <string>
@@ -39,9 +41,12 @@ struct Reading {
   ConverterField form = ConverterField::Plain;
   // The address's bytes, as the links carry them.
   std::string bytes;
-  // The address as readable text: UTF-8 where the charset was known, else
-  // the bytes themselves.
-  std::string text;
+  // The readable text of the address when it differs from `bytes` (they
+  // were converted from GBK); else empty. Read it as Text().
+  std::string converted;
+  // For a plain input, the address as given: a view into the input, valid
+  // while the input is.
+  std::string_view given;
   // What `bytes` were read as (Raw when not converted).
   Charset charset = Charset::Raw;
   // One line each, in the order found ("Base64 text: a blank read as '+'").
@@ -50,6 +55,12 @@ struct Reading {
   std::string error;
 
   bool ok() const { return error.empty(); }
+  // The address as readable text: UTF-8 where the charset was known, else
+  // the bytes themselves.
+  std::string_view Text() const {
+    if (!converted.empty()) return converted;
+    return form == ConverterField::Plain ? given : std::string_view(bytes);
+  }
 };
 
 class Reader {
@@ -68,17 +79,16 @@ class Reader {
 
  private:
   void Report(std::string finding, Reading& reading) const;
+  void Fail(std::string finding, Reading& reading) const;
   void ReadPlain(std::string_view text, Reading& reading);
-  void ReadTolerant(ConverterField field, Reading& reading);
-  void ReadLink(ConverterField field, std::string_view text, bool exact, std::string& bytes,
-                Reading& reading);
+  void ReadTolerant(ConverterField field, std::string_view rest, Reading& reading);
+  void ReadLink(ConverterField field, std::string_view base64, Reading& reading);
   void ShowAddress(Reading& reading);
 
   const ReadOptions& options_;
   Charsets& charsets_;
   std::string link_;
   std::string inner_;
-  std::string payload_;
   std::vector<std::string_view> repairs_;
   std::vector<std::string> findings_;
 };

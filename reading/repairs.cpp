@@ -72,8 +72,7 @@ std::string_view Base64Run(std::string_view text) {
   return text.substr(0, end);
 }
 
-void RepairBase64(std::string& text, std::vector<std::string_view>& warnings) {
-  // Most links need no repair: one pass looks for every row's triggers.
+bool NeedsRepair(std::string_view text) {
   static const std::bitset<256> all_triggers = [] {
     std::bitset<256> all;
     for (const Repair& repair : kRepairs) {
@@ -82,10 +81,11 @@ void RepairBase64(std::string& text, std::vector<std::string_view>& warnings) {
     }
     return all;
   }();
-  if (std::none_of(text.begin(), text.end(),
-                   [](char c) { return all_triggers[static_cast<unsigned char>(c)]; })) {
-    return;
-  }
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return all_triggers[static_cast<unsigned char>(c)]; });
+}
+
+void RepairBase64(std::string& text, std::vector<std::string_view>& warnings) {
   std::string before;
   for (const Repair& repair : kRepairs) {
     if (text.find_first_of(repair.triggers) == std::string::npos) continue;

@@ -26,6 +26,9 @@ extern const size_t kRepairCount;
 // padding characters.
 std::string_view Base64Run(std::string_view text);
 
+// Whether `text` holds a character that some row looks for.
+bool NeedsRepair(std::string_view text);
+
 // Undoes every row's mangling in `text` (the text behind a link's prefix),
 // adding to `warnings` the warning of each row that changed its Base64 text.
 void RepairBase64(std::string& text, std::vector<std::string_view>& warnings);

@@ -4,27 +4,29 @@
 # for a bounded time, and the Windows build's tests under Wine: the core's,
 # the dialog in a real window, the program run end to end, and its file;
 # then the page: its module under Node, the page in headless Chromium.
+# Warnings are errors here, as in CI, though not in the presets themselves.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+strict=-DTARVIK_WARNINGS_AS_ERRORS=ON
 
 scripts/setup.sh
 scripts/check-format.sh
 
 for preset in native sanitize; do
-  cmake --preset "$preset"
+  cmake --preset "$preset" "$strict"
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
 
-cmake --preset fuzz
+cmake --preset fuzz "$strict"
 cmake --build --preset fuzz
 scripts/fuzz.sh
 
-cmake --preset windows
+cmake --preset windows "$strict"
 cmake --build --preset windows
 # The dialog tests need a display: a virtual one where there is none.
 scripts/with-xvfb.sh ctest --preset windows
 
-cmake --preset web
+cmake --preset web "$strict"
 cmake --build --preset web
 ctest --preset web

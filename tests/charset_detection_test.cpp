@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/charset.h"
+#include "cli/system_charsets.h"
 #include "reading/charsets.h"
 
 namespace tarvik::reading {

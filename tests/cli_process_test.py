@@ -1,19 +1,28 @@
 #!/usr/bin/python3
-"""tarvik-cli as a process: exit codes, line handling, streaming, a broken
-pipe, a long line, and a differential run against Python's base64 module (an
-independent implementation of the link formats).
+"""tarvik-cli as a process: exit codes, line handling, streaming, input
+files, read and write errors, a broken pipe, a long line and its peak memory,
+GBK against iconv itself, and a differential run against Python's base64
+module (an independent implementation of the link formats).
 
-Usage: cli_process_test.py PATH/TO/tarvik-cli
+Usage: cli_process_test.py PATH/TO/tarvik-cli [--sanitized]
 """
 import base64
 import os
+import pty
 import random
+import resource
 import select
+import signal
 import subprocess
 import sys
+import tempfile
+import time
+import tty
 import unittest
 
 CLI = None
+# Under AddressSanitizer memory is the sanitizer's: no figure means anything.
+SANITIZED = False
 SCHEMES = {  # prefix, front marker, back marker, leading bytes dropped
     "thunder": (b"thunder://", b"AA", b"ZZ", 0),
     "flashget": (b"flashget://", b"[FLASHGET]", b"[FLASHGET]", 0),
@@ -27,8 +36,18 @@ def link(form, address):
     return prefix + base64.b64encode(front + address[dropped:] + back)
 
 
-def run(*arguments, stdin=b""):
-    return subprocess.run([CLI, *arguments], input=stdin, capture_output=True, timeout=120)
+def run(*arguments, stdin=b"", **options):
+    return subprocess.run([CLI, *arguments], input=stdin, capture_output=True, timeout=120,
+                          **options)
+
+
+def in_shell(redirections, *arguments, stdin=b""):
+    """Runs tarvik-cli from sh with `redirections` ("<&-", ">/dev/full")."""
+    return subprocess.run(["sh", "-c", 'exec "$0" "$@" ' + redirections, CLI, *arguments],
+                          input=stdin, capture_output=True, timeout=60)
+
+
+A_LINK = b"qqdl://aHR0cDovL2EuYi9j"  # http://a.b/c
 
 
 class CommandLine(unittest.TestCase):
@@ -36,7 +55,11 @@ class CommandLine(unittest.TestCase):
         result = run("--help")
         self.assertEqual(result.returncode, 0)
         self.assertTrue(result.stdout.startswith(b"Usage: tarvik-cli"))
-        self.assertEqual(run("--version").stdout, b"tarvik-cli 1.0.0\n")
+        version = run("--version").stdout.split(b"\n")
+        self.assertEqual(version[:2], [b"tarvik-cli (Tarvik) 1.0.0",
+                                       b"Copyright (c) 2026 The Tarvik authors"])
+        self.assertIn(b"Permission is hereby granted, free of charge, to any person obtaining a copy",
+                      version)
         for bad in (["--to"], ["--to", "x"], ["--nope"], ["--strict=1"]):
             result = run(*bad)
             self.assertEqual(result.returncode, 2, bad)
@@ -95,6 +118,170 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(run(stdin=text).stdout, address + b"\n", form)
 
 
+class InputFiles(unittest.TestCase):
+    def test_texts_then_each_file_in_order_with_its_name_in_messages(self):
+        with tempfile.TemporaryDirectory() as work:
+            one = os.path.join(work, "one.txt")
+            two = os.path.join(work, "two words.txt")
+            with open(one, "wb") as f:
+                f.write(A_LINK + b"\nthunder://QUFaWg==\n")
+            with open(two, "wb") as f:
+                f.write(b"fs2you://YS5iL2M=")
+            missing = os.path.join(work, "missing.txt")
+            result = run("--strict", "-i", one, "--input-file=" + missing, "qqdl://YQ==",
+                         "--in", two, "-i", "-", stdin=b"qqdl://Yg==\n")
+            self.assertEqual(result.stdout, b"a\nhttp://a.b/c\n\nhttp://a.b/c\nb\n")
+            self.assertEqual(result.stderr.decode().splitlines(), [
+                f"tarvik-cli: {one}: line 2: empty address",
+                f"tarvik-cli: {missing}: cannot open: No such file or directory",
+            ])
+            # A file that cannot be read is an input/output error; it outranks 1.
+            self.assertEqual(result.returncode, 3)
+            self.assertEqual(run("-i", one).returncode, 0)
+
+
+class InputOutputErrors(unittest.TestCase):
+    def test_each_error_has_its_message_and_exit_status(self):
+        cases = [  # redirections, arguments, stdout, stderr, status
+            ("</tmp", [], b"", b"tarvik-cli: read error: Is a directory\n", 3),
+            ("<&-", [], b"", b"tarvik-cli: read error: Bad file descriptor\n", 3),
+            ("<&-", ["-i", "-", A_LINK.decode()], b"http://a.b/c\n",
+             b"tarvik-cli: standard input: read error: Bad file descriptor\n", 3),
+            (">/dev/full", [A_LINK.decode()], b"",
+             b"tarvik-cli: write error: No space left on device\n", 3),
+            (">/dev/full", ["--help"], b"", b"tarvik-cli: write error: No space left on device\n", 3),
+            (">&-", [A_LINK.decode()], b"", b"tarvik-cli: write error: Bad file descriptor\n", 3),
+            # Output errors do not hide usage errors.
+            (">/dev/full", ["--nope"], b"",
+             b"tarvik-cli: unknown or ambiguous option --nope (tarvik-cli --help for usage)\n", 2),
+            ("", ["--strict", "qqdl://", A_LINK.decode()], b"\nhttp://a.b/c\n",
+             b"tarvik-cli: line 1: empty address\n", 1),
+        ]
+        for redirections, arguments, stdout, stderr, status in cases:
+            result = in_shell(redirections, *arguments)
+            self.assertEqual((result.stdout, result.stderr, result.returncode),
+                             (stdout, stderr, status), (redirections, arguments))
+
+    def test_a_closed_pipe_with_sigpipe_ignored_ends_quietly_with_status_3(self):
+        process = subprocess.Popen([CLI, "--to", "all"], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+        process.stdout.close()
+        try:
+            process.stdin.write(b"http://a.b/c\n" * 100000)
+            process.stdin.close()
+        except BrokenPipeError:
+            pass
+        self.assertEqual(process.wait(30), 3)
+        self.assertEqual(process.stderr.read(), b"")
+        process.stderr.close()
+
+    def test_a_read_that_fails_mid_stream_leaves_the_cut_line_unconverted(self):
+        # A terminal whose other end goes away: the next read fails (EIO).
+        controller, terminal = pty.openpty()
+        tty.setraw(terminal)
+        process = subprocess.Popen([CLI], stdin=terminal, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        os.close(terminal)
+        os.write(controller, A_LINK + b"\nqqdl://aHR0cDovL2N")
+        self.assertEqual(process.stdout.readline(), b"http://a.b/c\n")
+        time.sleep(0.2)
+        os.close(controller)
+        self.assertEqual(process.wait(30), 3)
+        self.assertEqual(process.stdout.read(), b"")
+        self.assertEqual(process.stderr.read(), b"tarvik-cli: read error: Input/output error\n")
+        process.stdout.close()
+        process.stderr.close()
+
+
+# A child's peak resident size counts the memory of the process it was forked
+# from, so tarvik-cli is started by a small process of its own, not by this
+# one with its large inputs.
+MEASURE = """
+import os, subprocess, sys
+process = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL)
+_, status, usage = os.wait4(process.pid, 0)
+print(os.waitstatus_to_exitcode(status), usage.ru_maxrss * 1024)
+"""
+
+
+def peak_memory(arguments, stdin_path):
+    """The largest resident size of tarvik-cli over its run, in bytes."""
+    with open(stdin_path, "rb") as stdin:
+        result = subprocess.run([sys.executable, "-c", MEASURE, CLI, *arguments], stdin=stdin,
+                                capture_output=True, check=True, timeout=120)
+    status, peak = map(int, result.stdout.split())
+    assert status == 0, (arguments, status)
+    return peak
+
+
+class LongLines(unittest.TestCase):
+    SIZE = 32 << 20
+
+    def setUp(self):
+        if SANITIZED:
+            self.skipTest("memory is the sanitizer's")
+
+    def test_peak_memory_stays_within_three_times_the_line_in_every_mode(self):
+        address = b"http://example.com/" + b"x" * self.SIZE
+        gbk_address = b"http://example.com/" + b"\xC4\xE3" * (self.SIZE // 2)
+        inputs = {"address": address, "link": link("thunder", address),
+                  "gbk link": link("qqdl", gbk_address), "chinese": "你".encode() * (self.SIZE // 3),
+                  "post": b"<p>" + b"see " * (self.SIZE // 8) + link("qqdl", address) + b"</p>"}
+        modes = [  # arguments, input
+            ([], "address"), (["--to", "thunder"], "address"), (["--to", "all"], "address"),
+            ([], "link"), (["--to", "all"], "link"), (["--extract"], "post"),
+            (["--charset", "gbk"], "gbk link"), (["--charset", "gbk", "--to", "qqdl"], "chinese"),
+        ]
+        with tempfile.TemporaryDirectory() as work:
+            paths = {}
+            for name, text in list(inputs.items()) + [("short", A_LINK)]:
+                paths[name] = os.path.join(work, name)
+                with open(paths[name], "wb") as f:
+                    f.write(text + b"\n")
+            baseline = peak_memory([], paths["short"])
+            for arguments, name in modes:
+                used = peak_memory(arguments, paths[name]) - baseline
+                ratio = used / len(inputs[name])
+                if os.environ.get("TARVIK_SHOW_MEMORY"):
+                    print(f"{' '.join(arguments) or '(none)'} on {name}: {ratio:.2f} x", file=sys.stderr)
+                self.assertLess(ratio, 3.0, (arguments, name))
+
+    def test_a_line_too_long_for_memory_is_reported_and_the_others_go_on(self):
+        limit = 128 << 20
+        with tempfile.TemporaryFile() as stdin:
+            stdin.write(A_LINK + b"\nhttp://a.b/" + b"x" * (100 << 20) + b"\n" + A_LINK + b"\n")
+            stdin.seek(0)
+            result = subprocess.run(
+                [CLI, "--to", "qqdl"], stdin=stdin, capture_output=True, timeout=120,
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+        self.assertEqual(result.stdout.split(b"\n"), [A_LINK, b"", A_LINK, b""])
+        self.assertEqual(result.stderr, b"tarvik-cli: line 2: too long to convert in memory\n")
+        self.assertEqual(result.returncode, 1)
+
+
+class Charsets(unittest.TestCase):
+    def test_gbk_links_read_as_iconv_reads_them_also_with_many_0x80_bytes(self):
+        codes = []
+        for code in range(0x80, 0x10000):
+            try:
+                encoded = chr(code).encode("gbk")
+            except UnicodeEncodeError:
+                continue
+            if len(encoded) == 2:
+                codes.append(encoded)
+        generator = random.Random(936)
+        pieces = codes + [b"\x80"] * (len(codes) // 2) + [b"a", b"/", b"."] * 1000
+        texts = [b"http://a/" + b"".join(generator.choice(pieces) for _ in range(generator.randrange(1, 40)))
+                 for _ in range(3000)]
+        expected = subprocess.run(["iconv", "-f", "GBK", "-t", "UTF-8"], input=b"\n".join(texts),
+                                  capture_output=True, check=True).stdout.split(b"\n")
+        links = b"".join(link("qqdl", text) + b"\n" for text in texts)
+        result = run("--strict", "--charset", "gbk", stdin=links)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.stdout.split(b"\n")[:-1], expected)
+
+
 class AgainstPythonBase64(unittest.TestCase):
     def addresses(self, count, alphabet):
         generator = random.Random(4648)
@@ -117,4 +304,7 @@ class AgainstPythonBase64(unittest.TestCase):
 
 if __name__ == "__main__":
     CLI = os.path.abspath(sys.argv.pop(1))
+    # CTest passes an empty argument where the build is not sanitized.
+    SANITIZED = "--sanitized" in sys.argv
+    sys.argv = [a for a in sys.argv if a and a != "--sanitized"]
     unittest.main(verbosity=1)

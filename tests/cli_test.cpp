@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/charset.h"
 #include "cli/converter.h"
 #include "cli/options.h"
+#include "cli/output.h"
+#include "cli/system_charsets.h"
 #include "conversion/link_schemes.h"
+#include "reading/charsets.h"
 
 namespace tarvik::cli {
 namespace {
@@ -19,53 +21,11 @@ Options Parse(std::vector<std::string_view> arguments) {
   return parsed.options;
 }
 
-TEST(ParseArguments, ReadsFormsModesAndTexts) {
-  Options o =
-      Parse({"--from", "thunder", "--to=qqdl", "--charset", "gbk", "--strict", "x", "--", "--to"});
-  EXPECT_EQ(o.from, F::Thunder);
-  EXPECT_EQ(o.to, OutputForm::Qqdl);
-  EXPECT_EQ(o.charset, Charset::Gbk);
-  EXPECT_TRUE(o.strict);
-  EXPECT_EQ(o.texts, (std::vector<std::string>{"x", "--to"}));
-
-  o = Parse({"--to", "all", "--extract", "-"});
-  EXPECT_EQ(o.to, OutputForm::All);
-  EXPECT_FALSE(o.from.has_value());
-  EXPECT_TRUE(o.extract);
-  EXPECT_EQ(o.texts, std::vector<std::string>{"-"});
-  EXPECT_EQ(Parse({}).to, OutputForm::Plain);
-}
-
-TEST(ParseArguments, RejectsWhatItDoesNotKnow) {
-  const struct {
-    std::vector<std::string_view> arguments;
-    const char* error;
-  } cases[] = {
-      {{"--from"}, "--from needs a FORM"},
-      {{"--from", "all"}, "unknown FORM 'all'"},
-      {{"--to", "ed2k"}, "unknown OUTPUT 'ed2k'"},
-      {{"--charset=latin1"}, "unknown charset MODE 'latin1'"},
-      {{"--strict=yes"}, "option --strict takes no value"},
-      {{"-x"}, "unknown option -x"},
-  };
-  for (const auto& c : cases) {
-    const std::string error = ParseArguments(c.arguments).error;
-    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos);
-  }
-}
-
 struct Case {
   std::vector<std::string_view> arguments;
   std::string input;
   std::string output;
   std::string errors = "";
-};
-
-class StringOutput : public Output {
- public:
-  void Append(std::string_view bytes) override { text.append(bytes); }
-  std::string text;
 };
 
 // Converts `c.input` as input 7. Each message that is no warning is one

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/charset.h"
+#include "cli/system_charsets.h"
 #include "conversion/link_schemes.h"
 #include "reading/extract.h"
 #include "reading/html.h"
@@ -229,6 +229,8 @@ TEST(Extractor, FindsLinksWhereverAPostHoldsThem) {
       {{"wrapped: thunder://QUFodHRwOi8vYS5iL2M/eD1", "+fn5aWg== thanks"},
        {"thunder://QUFodHRwOi8vYS5iL2M/eD1\n+fn5aWg=="}},
       {{"whole: qqdl://aHR0cDovL2EuYi9j", "next line"}, {"qqdl://aHR0cDovL2EuYi9j"}},
+      // Cut where no marker follows: the next line is a word, not the rest.
+      {{"thunder://QUFodHRwOi8vYS5iL2NaW", "Thanks"}, {"thunder://QUFodHRwOi8vYS5iL2NaW"}},
       {{"ends: qqdl://aHR0cDovL2EuYi9jZA"}, {"qqdl://aHR0cDovL2EuYi9jZA"}},
       {{"thunder:// thunder://thunder:// no link"}, {"thunder://thunder"}},
       {{"http://a.b/c and nothing else"}, {}},

@@ -8,8 +8,8 @@ program="$1"
 reader="$2"
 prefix="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
-# shellcheck source=../../scripts/dialog-window.sh
-. "$here/../../scripts/dialog-window.sh"
+# shellcheck source=../../scripts/lib/dialog-window.sh
+. "$here/../../scripts/lib/dialog-window.sh"
 wine_run() { "$here/../../scripts/wine-run.sh" --prefix "$prefix" "$@"; }
 
 wine_run "$program" &

@@ -1,0 +1,70 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli/io.h"
+
+namespace tarvik::cli {
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv, std::string& /*error*/) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+struct InputStream::State {
+  int fd;
+  bool owned = false;
+};
+
+InputStream::InputStream(int fd) : state_(new State{fd}) {}
+
+InputStream::~InputStream() {
+  if (state_->owned) close(state_->fd);
+}
+
+bool InputStream::Open(const std::string& path, std::string& reason) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  if (state_->owned) close(state_->fd);
+  *state_ = State{fd, true};
+  return true;
+}
+
+long InputStream::Read(char* buffer, size_t size, std::string& reason) {
+  for (;;) {
+    const ssize_t got = read(state_->fd, buffer, size);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) {
+      reason = std::strerror(errno);
+      return -1;
+    }
+  }
+}
+
+struct OutputStream::State {
+  int fd;
+};
+
+OutputStream::OutputStream(int fd) : state_(new State{fd}) {}
+
+OutputStream::~OutputStream() = default;
+
+OutputStream::Status OutputStream::Write(std::string_view bytes, std::string& reason) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(state_->fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EPIPE) return Status::Closed;
+    if (written <= 0) {
+      reason = written < 0 ? std::strerror(errno) : "nothing written";
+      return Status::Failed;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return Status::Ok;
+}
+
+}  // namespace tarvik::cli

@@ -1,0 +1,43 @@
+#include "cli/link_output.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "conversion/base64.h"
+#include "conversion/link_schemes.h"
+
+namespace tarvik::cli {
+namespace {
+
+// Payload bytes encoded at a time: a whole number of three-byte groups, so
+// that the pieces' texts join into the text of the whole.
+constexpr size_t kPieceBytes = 3 << 14;
+
+}  // namespace
+
+void LinkWriter::Write(ConverterField field, std::string_view plain, Output& out) {
+  const LinkScheme& scheme = SchemeOf(field);
+  plain.remove_prefix(std::min(plain.size(), scheme.dropped_bytes));
+  out.Append(scheme.prefix);
+  pending_.clear();
+  for (std::string_view bytes : {scheme.front_marker, plain, scheme.back_marker}) {
+    while (!bytes.empty()) {
+      const size_t taken = std::min(bytes.size(), kPieceBytes - pending_.size());
+      pending_.append(bytes.substr(0, taken));
+      bytes.remove_prefix(taken);
+      if (pending_.size() == kPieceBytes) Encode(out);
+    }
+  }
+  Encode(out);
+}
+
+void LinkWriter::Encode(Output& out) {
+  text_.resize(kPieceBytes / 3 * 4 + 1);
+  const int32_t written =
+      Base64Encode(text_.data(), reinterpret_cast<const unsigned char*>(pending_.data()),
+                   static_cast<uint32_t>(pending_.size()));
+  out.Append(std::string_view(text_.data(), static_cast<size_t>(written)));
+  pending_.clear();
+}
+
+}  // namespace tarvik::cli

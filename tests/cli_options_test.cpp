@@ -1,0 +1,103 @@
+// The command line as getopt_long takes it, in the native build and, under
+// Wine, in the mingw-w64 one: short options, long ones, "=", prefixes, -i.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace tarvik::cli {
+namespace {
+
+// Every field of `o`, defaults left out, in one line that a table can hold.
+std::string Describe(const Options& o) {
+  static constexpr std::string_view kTo[] = {"plain",   "thunder", "flashget", "qqdl",
+                                             "rayfile", "uri",     "aria2",    "all"};
+  static constexpr std::string_view kCharset[] = {"auto", "raw", "gbk", "utf-8"};
+  std::string d;
+  if (o.from) d += " from=" + std::string(FormName(*o.from));
+  if (o.to != OutputForm::Plain) d += " to=" + std::string(kTo[static_cast<int>(o.to)]);
+  if (o.charset != reading::Charset::Auto)
+    d += " charset=" + std::string(kCharset[static_cast<int>(o.charset)]);
+  if (o.strict) d += " strict";
+  if (o.extract) d += " extract";
+  if (o.help) d += " help";
+  if (o.version) d += " version";
+  for (const std::string& file : o.input_files)
+    d += " -i[" + file + "]";
+  for (const std::string& text : o.texts)
+    d += " [" + text + "]";
+  return d.empty() ? d : d.substr(1);
+}
+
+TEST(ParseArguments, TakesShortLongJoinedAndShortenedOptions) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    const char* options;
+  } cases[] = {
+      {{}, ""},
+      {{"-f", "thunder", "-t", "qqdl", "-s", "-x", "-h", "-V"},
+       "from=thunder to=qqdl strict extract help version"},
+      {{"--from", "flashget", "--to", "all", "--charset", "gbk", "--strict", "--extract"},
+       "from=flashget to=all charset=gbk strict extract"},
+      {{"--from=rayfile", "--to=uri", "--charset=utf-8"}, "from=rayfile to=uri charset=utf-8"},
+      // Any unambiguous prefix of a long name.
+      {{"--fr", "qqdl", "--t=aria2", "--ch", "raw", "--st", "--ex", "--he", "--vers"},
+       "from=qqdl to=aria2 charset=raw strict extract help version"},
+      // Short options clustered, and a value joined to its option.
+      {{"-sx", "-tthunder", "-fplain"}, "from=plain to=thunder strict extract"},
+      {{"-i", "a.txt", "--input-file", "b c.txt", "--input-file=-", "--in", "d", "-ie"},
+       "-i[a.txt] -i[b c.txt] -i[-] -i[d] -i[e]"},
+      // Operands stay texts, wherever they stand; "-" among them.
+      {{"http://a.b/c", "-t", "qqdl", "-", "x"}, "to=qqdl [http://a.b/c] [-] [x]"},
+      // "--" ends the options; an option's value may begin with "-".
+      {{"-s", "--", "-t", "--to=all", "--"}, "strict [-t] [--to=all] [--]"},
+      {{"-i", "-t", "-i", "--"}, "-i[-t] -i[--]"},
+      // The last of a repeated option counts.
+      {{"-t", "qqdl", "--to", "thunder"}, "to=thunder"},
+      {{"测试", "😀"}, "[测试] [😀]"},
+  };
+  for (const auto& c : cases) {
+    const ParsedArguments parsed = ParseArguments(c.arguments);
+    EXPECT_EQ(parsed.error, "") << c.options;
+    EXPECT_EQ(Describe(parsed.options), c.options);
+  }
+}
+
+TEST(ParseArguments, RefusesWithOneLineSayingWhy) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    const char* error;
+  } cases[] = {
+      {{"--from"}, "option --from needs a FORM"},
+      {{"-t"}, "option -t needs a FORM"},
+      {{"--charset"}, "option --charset needs a MODE"},
+      {{"-x", "-i"}, "option -i needs a FILE"},
+      {{"--from", "all"}, "unknown FORM 'all' (plain, thunder, flashget, qqdl, rayfile)"},
+      {{"--from=uri"}, "unknown FORM 'uri'"},
+      {{"-t", "ed2k"}, "unknown FORM 'ed2k' (plain, thunder, flashget, qqdl, rayfile, uri"},
+      {{"--to", "QQDL"}, "unknown FORM 'QQDL'"},
+      {{"--charset=latin1"}, "unknown charset MODE 'latin1' (auto, raw, gbk, utf-8)"},
+      {{"--strict=yes"}, "option --strict takes no value"},
+      {{"--ext=1"}, "option --extract takes no value"},
+      {{"-q"}, "unknown option -q"},
+      {{"-sq"}, "unknown option -q"},
+      {{"a", "--nope", "b"}, "unknown or ambiguous option --nope"},
+      {{"--nope=1"}, "unknown or ambiguous option --nope"},
+      // Short for --charset would be taken for --strict.
+      {{"-c", "gbk"}, "unknown option -c"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = ParseArguments(c.arguments).error;
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.arguments[0];
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+  // Each parse starts afresh, whatever the last one left behind.
+  EXPECT_EQ(ParseArguments({"-s"}).error, "");
+}
+
+}  // namespace
+}  // namespace tarvik::cli
