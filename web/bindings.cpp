@@ -82,6 +82,9 @@ struct Change {
   std::string texts[kFieldCount];
   std::string notes[kFieldCount];
   std::string request;
+  // Whether the readable address is text; taken during the call, while the
+  // input it may view is there.
+  bool text_is_valid = true;
 };
 
 Change& TheChange() {
@@ -104,7 +107,7 @@ void RunChange(int source, std::string_view input, int charset) {
       // The page keeps what the user typed there.
       text.clear();
     } else if (field == ConverterField::Plain) {
-      text = reading.text;
+      text.assign(reading.Text());
     } else {
       text = change.links.Build(field, reading.bytes);
       const size_t known = reading.warnings.size();
@@ -114,6 +117,7 @@ void RunChange(int source, std::string_view input, int charset) {
   }
   change.request.clear();
   reading::AppendRequest(change.request, reading.bytes);
+  change.text_is_valid = reading::IsValidUtf8(reading.Text());
 }
 
 // The batch panel: every link found in a text, one row per distinct address.
@@ -175,7 +179,7 @@ void AddInput(Batch& batch, reading::DistinctAddresses& seen, std::string_view i
   batch.reader.Read(input, reading);
   if (reading.bytes.empty()) {
     reading.warnings.emplace_back("no address");
-    AppendRow(batch, line, true, input, reading.text, reading.warnings);
+    AppendRow(batch, line, true, input, reading.Text(), reading.warnings);
     ++batch.failed;
     return;
   }
@@ -183,7 +187,7 @@ void AddInput(Batch& batch, reading::DistinctAddresses& seen, std::string_view i
     ++batch.duplicates;
     return;
   }
-  AppendRow(batch, line, false, input, reading.text, reading.warnings);
+  AppendRow(batch, line, false, input, reading.Text(), reading.warnings);
   ++batch.converted;
   reading::AppendRequest(batch.list, reading.bytes);
   batch.list += '\n';
@@ -325,7 +329,7 @@ EMSCRIPTEN_KEEPALIVE int tarvik_change_charset() {
 // Whether the readable address is text (else the page shows U+FFFD for
 // bytes that are not).
 EMSCRIPTEN_KEEPALIVE int tarvik_change_text_is_valid() {
-  return tarvik::reading::IsValidUtf8(TheChange().reading.text) ? 1 : 0;
+  return TheChange().text_is_valid ? 1 : 0;
 }
 
 // Whether the address's bytes are all ASCII.
