@@ -21,31 +21,40 @@ char EscapedAt(std::string_view text, size_t at) {
   return c == '+' || c == '/' || c == '=' ? c : 0;
 }
 
-// The end of the Base64 text that starts at `at`, as a link found in text
-// may hold it: the alphabet, the URL-safe "-" and "_", escapes of "+" and
-// "/", then up to two padding characters, plain or escaped. Sets `padded`.
-size_t Base64End(std::string_view text, size_t at, bool& padded) {
-  for (;;) {
-    if (at < text.size() && (InAlphabet(text[at]) || text[at] == '-' || text[at] == '_')) {
-      ++at;
-    } else if (const char c = EscapedAt(text, at); c == '+' || c == '/') {
-      at += 3;
+// A Base64 text in free text: where it ends, how many characters of Base64
+// it stands for (an escape is one), and whether it ends in padding.
+struct Run {
+  size_t end = 0;
+  size_t characters = 0;
+  bool padded = false;
+};
+
+// The Base64 text that starts at `at`, as a link found in text may hold it:
+// the alphabet, the URL-safe "-" and "_", escapes of "+" and "/", then up to
+// two padding characters, plain or escaped.
+Run Base64Run(std::string_view text, size_t at) {
+  Run run{at, 0, false};
+  for (;; ++run.characters) {
+    if (run.end < text.size() &&
+        (InAlphabet(text[run.end]) || text[run.end] == '-' || text[run.end] == '_')) {
+      ++run.end;
+    } else if (const char c = EscapedAt(text, run.end); c == '+' || c == '/') {
+      run.end += 3;
     } else {
       break;
     }
   }
-  padded = false;
-  for (int pad = 0; pad < 2; ++pad) {
-    if (at < text.size() && text[at] == '=') {
-      ++at;
-    } else if (EscapedAt(text, at) == '=') {
-      at += 3;
+  for (int pad = 0; pad < 2; ++pad, ++run.characters) {
+    if (run.end < text.size() && text[run.end] == '=') {
+      ++run.end;
+    } else if (EscapedAt(text, run.end) == '=') {
+      run.end += 3;
     } else {
       break;
     }
-    padded = true;
+    run.padded = true;
   }
-  return at;
+  return run;
 }
 
 // Whether `next`, the Base64 text that starts a line, goes on with the link
@@ -81,8 +90,7 @@ void Extractor::Feed(std::string_view line, long long number, std::vector<FoundL
   size_t at = 0;
   if (held_) {
     // The rest of a link broken at the end of the last line.
-    bool padded = false;
-    const size_t end = Base64End(line, 0, padded);
+    const size_t end = Base64Run(line, 0).end;
     if (end > 0 && Continues(held_form_, held_->text, line.substr(0, end))) {
       held_->text.append("\n").append(line.substr(0, end));
       held_->joined = true;
@@ -96,13 +104,13 @@ void Extractor::Feed(std::string_view line, long long number, std::vector<FoundL
     const Form form = FormOf(line.substr(at));
     if (form.field == ConverterField::Plain || (only_ && *only_ != form.field)) continue;
     const size_t base64 = at + form.prefix_length;
-    bool padded = false;
-    const size_t end = Base64End(line, base64, padded);
+    const Run run = Base64Run(line, base64);
+    const size_t end = run.end;
     if (end == base64) continue;
     FoundLink link{std::string(line.substr(at, end - at)), number, false};
     // Unpadded and not a whole number of groups at the end of the line: the
     // text may go on in the next line.
-    if (end == line.size() && !padded && (end - base64) % 4 != 0) {
+    if (end == line.size() && !run.padded && run.characters % 4 != 0) {
       held_ = std::move(link);
       held_form_ = form;
       return;

@@ -36,6 +36,16 @@ Form FormOf(std::string_view text) {
   return {};
 }
 
+ConverterField BrokenPrefixOf(std::string_view text) {
+  if (FormOf(text).field != ConverterField::Plain) return ConverterField::Plain;
+  for (const ConverterField field : kLinkFields) {
+    const std::string_view prefix = SchemeOf(field).prefix;
+    const std::string_view name = prefix.substr(0, prefix.size() - kSeparator.size() + 1);
+    if (StartsWithIgnoringCase(text, name)) return field;
+  }
+  return ConverterField::Plain;
+}
+
 bool HasScheme(std::string_view text) {
   if (text.empty() || (Lower(text[0]) < 'a' || Lower(text[0]) > 'z')) return false;
   for (size_t i = 1; i < text.size(); ++i) {

@@ -22,6 +22,10 @@ struct Form {
 // The form whose prefix `text` starts with, or Plain.
 Form FormOf(std::string_view text);
 
+// The link field whose scheme name `text` starts with, followed by ":", when
+// the rest of the prefix is not whole ("thunder:/QUFo"); else Plain.
+ConverterField BrokenPrefixOf(std::string_view text);
+
 // Whether `text` starts with `prefix`, comparing ASCII letters without case.
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 

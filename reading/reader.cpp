@@ -119,6 +119,9 @@ void Reader::ReadPlain(std::string_view text, Reading& reading) {
   reading.given = text;
   if (text.empty()) {
     if (options_.strict) Report("empty address", reading);
+  } else if (const ConverterField broken = BrokenPrefixOf(text); broken != ConverterField::Plain) {
+    const std::string_view prefix = SchemeOf(broken).prefix;
+    Report("not a link: its prefix is not " + std::string(prefix), reading);
   } else if (!HasScheme(text)) {
     Report("not a link or address", reading);
   }

@@ -122,6 +122,10 @@ TEST_F(ReaderTest, WarnsOfWhatItCannotReadWhole) {
       {"thunder://QUFaWg==", "", {"empty address"}},
       {"qqdl://aHR0cDovL2EAYg==", "http://a", {"address holds a zero byte"}},
       {"links.txt", "links.txt", {"not a link or address"}},
+      {"thunder:/QUFodHRwOi8vYS5iL2NaWg==",
+       "thunder:/QUFodHRwOi8vYS5iL2NaWg==",
+       {"not a link: its prefix is not thunder://"}},
+      {"FS2YOU:YS5iL2M=", "FS2YOU:YS5iL2M=", {"not a link: its prefix is not fs2you://"}},
   };
   for (const Pasted& c : cases)
     Check(c);
@@ -229,6 +233,8 @@ TEST(Extractor, FindsLinksWhereverAPostHoldsThem) {
       {{"wrapped: thunder://QUFodHRwOi8vYS5iL2M/eD1", "+fn5aWg== thanks"},
        {"thunder://QUFodHRwOi8vYS5iL2M/eD1\n+fn5aWg=="}},
       {{"whole: qqdl://aHR0cDovL2EuYi9j", "next line"}, {"qqdl://aHR0cDovL2EuYi9j"}},
+      // Whole groups once the escape counts as one character.
+      {{"qqdl://aHR0cDovL2EuYi9jP3g9fn%2Fn", "aGk="}, {"qqdl://aHR0cDovL2EuYi9jP3g9fn%2Fn"}},
       // Cut where no marker follows: the next line is a word, not the rest.
       {{"thunder://QUFodHRwOi8vYS5iL2NaW", "Thanks"}, {"thunder://QUFodHRwOi8vYS5iL2NaW"}},
       {{"ends: qqdl://aHR0cDovL2EuYi9jZA"}, {"qqdl://aHR0cDovL2EuYi9jZA"}},

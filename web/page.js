@@ -74,6 +74,7 @@
     [/^address holds a zero byte$/, '地址中有零字节，地址到此为止'],
     [/^address holds a line break$/, '地址中有换行'],
     [/^not a link or address$/, '不是链接，也不像地址'],
+    [/^not a link: its prefix is not (.*)$/, '不是链接：前缀不是 $1'],
     [/^not a (\w+) link \(no (.*)\)$/, '不是 $1 链接（没有 $2）'],
     [/^address is not valid UTF-8$/, '地址不是有效的 UTF-8'],
     [/^address is not valid GBK$/, '地址不是有效的 GBK'],
