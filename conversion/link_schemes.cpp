@@ -17,48 +17,7 @@ constexpr LinkScheme kSchemes[] = {
     {ConverterField::RayFile, "fs2you://", "", "", false, 7, "http://"},
 };
 
-// The codec counts in 32 bits; longer texts go through it in pieces. A piece
-// of whole groups encodes or decodes exactly as it would inside the whole.
-constexpr size_t kEncodePiece = 3 << 20;
-constexpr size_t kDecodePiece = 4 << 20;
-
-void AppendEncoded(std::string& out, std::string_view bytes) {
-  do {
-    const size_t take = std::min(bytes.size(), kEncodePiece);
-    const size_t base = out.size();
-    out.resize(base + (take + 2) / 3 * 4 + 1);
-    const int32_t written =
-        Base64Encode(&out[base], reinterpret_cast<const unsigned char*>(bytes.data()),
-                     static_cast<uint32_t>(take));
-    out.resize(base + static_cast<size_t>(written));
-    bytes.remove_prefix(take);
-  } while (!bytes.empty());
-}
-
 }  // namespace
-
-// The text's own end counts as a stop character, as the zero byte behind a
-// zero-terminated text would: its last, partial group is decoded from a copy
-// padded with zero bytes, so the codec never reads past the text.
-void AppendBase64Decoded(std::string& out, std::string_view text) {
-  for (;;) {
-    const size_t whole = std::min(text.size() / 4 * 4, kDecodePiece);
-    if (whole == 0) break;
-    const size_t base = out.size();
-    const size_t room = whole / 4 * 3;
-    out.resize(base + room + 1);
-    const auto decoded = static_cast<size_t>(Base64Decode(
-        reinterpret_cast<unsigned char*>(&out[base]), text.data(), static_cast<uint32_t>(whole)));
-    out.resize(base + decoded);
-    if (decoded < room) return;
-    text.remove_prefix(whole);
-  }
-  char last_group[4] = {};
-  std::copy(text.begin(), text.end(), last_group);
-  unsigned char bytes[4];
-  const int32_t decoded = Base64Decode(bytes, last_group, sizeof last_group);
-  out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(decoded));
-}
 
 const LinkScheme& SchemeOf(ConverterField field) {
   return kSchemes[static_cast<int>(field) - static_cast<int>(ConverterField::Thunder)];
@@ -78,7 +37,7 @@ const std::string& LinkBuilder::Build(ConverterField field, std::string_view pla
   plain.remove_prefix(std::min(scheme.dropped_bytes, plain.size()));
   payload_.assign(scheme.front_marker).append(plain).append(scheme.back_marker);
   link_.assign(scheme.prefix);
-  AppendEncoded(link_, payload_);
+  AppendBase64Encoded(link_, payload_);
   return link_;
 }
 

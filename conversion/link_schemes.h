@@ -31,11 +31,6 @@ struct LinkScheme {
   std::string_view restored_front;
 };
 
-// Appends the bytes that the Base64 text `text` stands for, decoded as links
-// are: up to its first character outside the alphabet, its end counting as
-// one. Any length.
-void AppendBase64Decoded(std::string& out, std::string_view text);
-
 // The row of a link field; `field` must not be Plain.
 const LinkScheme& SchemeOf(ConverterField field);
 

@@ -1,0 +1,167 @@
+// The AVX-512 block loops: forty-eight bytes to sixty-four characters and
+// back. Without VBMI, bytes move within 128-bit lanes (as in the SSSE3 loops)
+// and 32-bit words across them; with VBMI, bytes move freely.
+
+#include "conversion/base64_blocks.h"
+
+#if TARVIK_BASE64_X86_64
+
+#include <immintrin.h>
+
+// GCC 12's AVX-512 intrinsics fill their unused operands with a variable
+// initialised from itself, which its uninitialised-use warnings then report in
+// every function that the intrinsics are inlined into.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#define TARVIK_AVX512BW __attribute__((target("avx512f,avx512bw")))
+#define TARVIK_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+namespace tarvik::base64_blocks {
+namespace {
+
+constexpr __mmask64 kLow48 = 0x0000FFFFFFFFFFFFu;
+
+// Byte indices for the permutations, made at compile time.
+struct ByteIndices {
+  alignas(64) unsigned char index[64];
+};
+
+// Group k of three bytes a, b, c laid out as b, a, c, b in 32-bit lane k.
+constexpr ByteIndices MakeSpread() {
+  ByteIndices spread{};
+  for (int k = 0; k < 16; ++k) {
+    spread.index[4 * k] = static_cast<unsigned char>(3 * k + 1);
+    spread.index[4 * k + 1] = static_cast<unsigned char>(3 * k);
+    spread.index[4 * k + 2] = static_cast<unsigned char>(3 * k + 2);
+    spread.index[4 * k + 3] = static_cast<unsigned char>(3 * k + 1);
+  }
+  return spread;
+}
+
+// The three bytes of each 24-bit group, high byte first, one after another.
+constexpr ByteIndices MakeGather() {
+  ByteIndices gather{};
+  for (int k = 0; k < 16; ++k) {
+    gather.index[3 * k] = static_cast<unsigned char>(4 * k + 2);
+    gather.index[3 * k + 1] = static_cast<unsigned char>(4 * k + 1);
+    gather.index[3 * k + 2] = static_cast<unsigned char>(4 * k);
+  }
+  return gather;
+}
+
+constexpr ByteIndices kSpread = MakeSpread();
+constexpr ByteIndices kGather = MakeGather();
+alignas(64) constexpr char kAlphabet[65] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The values of sixty-four characters, and 0xFF for a character outside the
+// alphabet: each range test x - low < count (unsigned) sets the value of the
+// characters it holds.
+TARVIK_AVX512BW inline __m512i ValuesOf(__m512i c) {
+  const __m512i upper = _mm512_sub_epi8(c, _mm512_set1_epi8('A'));
+  const __m512i lower = _mm512_sub_epi8(c, _mm512_set1_epi8('a'));
+  const __m512i digit = _mm512_sub_epi8(c, _mm512_set1_epi8('0'));
+  __m512i values = _mm512_set1_epi8(-1);
+  values = _mm512_mask_mov_epi8(values, _mm512_cmplt_epu8_mask(upper, _mm512_set1_epi8(26)), upper);
+  values = _mm512_mask_add_epi8(values, _mm512_cmplt_epu8_mask(lower, _mm512_set1_epi8(26)), lower,
+                                _mm512_set1_epi8(26));
+  values = _mm512_mask_add_epi8(values, _mm512_cmplt_epu8_mask(digit, _mm512_set1_epi8(10)), digit,
+                                _mm512_set1_epi8(52));
+  values = _mm512_mask_mov_epi8(values, _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('+')),
+                                _mm512_set1_epi8(62));
+  return _mm512_mask_mov_epi8(values, _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('/')),
+                              _mm512_set1_epi8(63));
+}
+
+// Sixteen 24-bit groups, one per 32-bit lane, from sixty-four 6-bit values.
+TARVIK_AVX512BW inline __m512i GroupsOf(__m512i values) {
+  const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
+  return _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
+}
+
+// See SixBitValues in base64_ssse3.cpp.
+TARVIK_AVX512BW inline __m512i SixBitValues(__m512i spread) {
+  const __m512i first_second = _mm512_mulhi_epu16(
+      _mm512_and_si512(spread, _mm512_set1_epi32(0x0FC0FC00)), _mm512_set1_epi32(0x04000040));
+  const __m512i third_fourth = _mm512_mullo_epi16(
+      _mm512_and_si512(spread, _mm512_set1_epi32(0x003F03F0)), _mm512_set1_epi32(0x01000010));
+  return _mm512_or_si512(first_second, third_fourth);
+}
+
+// See CharactersOf in base64_ssse3.cpp.
+TARVIK_AVX512BW inline __m512i CharactersOf(__m512i values) {
+  const __m512i range = _mm512_mask_mov_epi8(_mm512_subs_epu8(values, _mm512_set1_epi8(51)),
+                                             _mm512_cmplt_epu8_mask(values, _mm512_set1_epi8(26)),
+                                             _mm512_set1_epi8(13));
+  const __m512i offsets = _mm512_broadcast_i32x4(
+      _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                    '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0));
+  return _mm512_add_epi8(values, _mm512_shuffle_epi8(offsets, range));
+}
+
+}  // namespace
+
+TARVIK_AVX512BW uint32_t EncodeAvx512Bw(char* out, const unsigned char* data, uint32_t length) {
+  // Twelve bytes into each 128-bit lane, then as in base64_ssse3.cpp.
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
+  const __m512i spread =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
+  uint32_t done = 0;
+  for (; length - done >= 48; done += 48, out += 64) {
+    const __m512i in = _mm512_maskz_loadu_epi8(kLow48, data + done);
+    const __m512i laid = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(lanes, in), spread);
+    _mm512_storeu_si512(out, CharactersOf(SixBitValues(laid)));
+  }
+  return done;
+}
+
+TARVIK_AVX512BW uint32_t DecodeAvx512Bw(unsigned char* out, const unsigned char* text,
+                                        uint32_t groups) {
+  const __m512i in_lanes =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+  const __m512i across = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
+  uint32_t done = 0;
+  for (; groups - done >= 16; done += 16, out += 48) {
+    const __m512i values = ValuesOf(_mm512_loadu_si512(text + 4 * done));
+    if (_mm512_movepi8_mask(values) != 0) break;
+    const __m512i bytes =
+        _mm512_permutexvar_epi32(across, _mm512_shuffle_epi8(GroupsOf(values), in_lanes));
+    _mm512_mask_storeu_epi8(out, kLow48, bytes);
+  }
+  return done;
+}
+
+TARVIK_AVX512VBMI uint32_t EncodeAvx512Vbmi(char* out, const unsigned char* data, uint32_t length) {
+  const __m512i spread = _mm512_load_si512(kSpread.index);
+  const __m512i alphabet = _mm512_load_si512(kAlphabet);
+  // Bit offsets of the four 6-bit values in each lane b, a, c, b (the
+  // permutation of the alphabet reads only the low six bits of each byte).
+  const __m512i shifts = _mm512_set1_epi64(0x3036242A1016040A);
+  uint32_t done = 0;
+  for (; length - done >= 48; done += 48, out += 64) {
+    const __m512i in = _mm512_maskz_loadu_epi8(kLow48, data + done);
+    const __m512i values =
+        _mm512_multishift_epi64_epi8(shifts, _mm512_permutexvar_epi8(spread, in));
+    _mm512_storeu_si512(out, _mm512_permutexvar_epi8(values, alphabet));
+  }
+  return done;
+}
+
+TARVIK_AVX512VBMI uint32_t DecodeAvx512Vbmi(unsigned char* out, const unsigned char* text,
+                                            uint32_t groups) {
+  const __m512i gather = _mm512_load_si512(kGather.index);
+  uint32_t done = 0;
+  for (; groups - done >= 16; done += 16, out += 48) {
+    const __m512i values = ValuesOf(_mm512_loadu_si512(text + 4 * done));
+    if (_mm512_movepi8_mask(values) != 0) break;
+    _mm512_mask_storeu_epi8(out, kLow48, _mm512_permutexvar_epi8(gather, GroupsOf(values)));
+  }
+  return done;
+}
+
+}  // namespace tarvik::base64_blocks
+
+#endif
