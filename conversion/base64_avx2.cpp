@@ -32,22 +32,45 @@ TARVIK_AVX2 inline __m256i CharactersOf(__m256i values) {
   return _mm256_add_epi8(values, _mm256_shuffle_epi8(offsets, range));
 }
 
-// See OffsetsOf in base64_ssse3.cpp.
-TARVIK_AVX2 inline __m256i OffsetsOf(__m256i c) {
-  const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26 - 128),
-                                          _mm256_add_epi8(c, _mm256_set1_epi8(128 - 'A')));
-  const __m256i lower = _mm256_cmpgt_epi8(_mm256_set1_epi8(26 - 128),
-                                          _mm256_add_epi8(c, _mm256_set1_epi8(128 - 'a')));
-  const __m256i digit = _mm256_cmpgt_epi8(_mm256_set1_epi8(10 - 128),
-                                          _mm256_add_epi8(c, _mm256_set1_epi8(128 - '0')));
-  const __m256i plus = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('+'));
-  const __m256i slash = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('/'));
-  return _mm256_or_si256(
-      _mm256_or_si256(_mm256_and_si256(upper, _mm256_set1_epi8(-'A')),
-                      _mm256_and_si256(lower, _mm256_set1_epi8(26 - 'a'))),
-      _mm256_or_si256(_mm256_and_si256(digit, _mm256_set1_epi8(52 - '0')),
-                      _mm256_or_si256(_mm256_and_si256(plus, _mm256_set1_epi8(62 - '+')),
-                                      _mm256_and_si256(slash, _mm256_set1_epi8(63 - '/')))));
+// See Kept, Ranges and OffsetsOf in base64_ssse3.cpp.
+TARVIK_AVX2 inline __m256i Kept(__m256i v) {
+  __asm__("" : "+x"(v));
+  return v;
+}
+
+struct Ranges {
+  __m256i upper_bias, lower_bias, digit_bias, letter_limit, digit_limit, plus, slash;
+  __m256i upper_offset, lower_offset, digit_offset, plus_offset, slash_offset;
+};
+
+TARVIK_AVX2 inline Ranges MakeRanges() {
+  Ranges r;
+  r.upper_bias = Kept(_mm256_set1_epi8(128 - 'A'));
+  r.lower_bias = Kept(_mm256_set1_epi8(128 - 'a'));
+  r.digit_bias = Kept(_mm256_set1_epi8(128 - '0'));
+  r.letter_limit = Kept(_mm256_set1_epi8(26 - 128));
+  r.digit_limit = Kept(_mm256_set1_epi8(10 - 128));
+  r.plus = Kept(_mm256_set1_epi8('+'));
+  r.slash = Kept(_mm256_set1_epi8('/'));
+  r.upper_offset = Kept(_mm256_set1_epi8(-'A'));
+  r.lower_offset = Kept(_mm256_set1_epi8(26 - 'a'));
+  r.digit_offset = Kept(_mm256_set1_epi8(52 - '0'));
+  r.plus_offset = Kept(_mm256_set1_epi8(62 - '+'));
+  r.slash_offset = Kept(_mm256_set1_epi8(63 - '/'));
+  return r;
+}
+
+TARVIK_AVX2 inline __m256i OffsetsOf(__m256i c, const Ranges& r) {
+  const __m256i upper = _mm256_cmpgt_epi8(r.letter_limit, _mm256_add_epi8(c, r.upper_bias));
+  const __m256i lower = _mm256_cmpgt_epi8(r.letter_limit, _mm256_add_epi8(c, r.lower_bias));
+  const __m256i digit = _mm256_cmpgt_epi8(r.digit_limit, _mm256_add_epi8(c, r.digit_bias));
+  const __m256i plus = _mm256_cmpeq_epi8(c, r.plus);
+  const __m256i slash = _mm256_cmpeq_epi8(c, r.slash);
+  return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(upper, r.upper_offset),
+                                         _mm256_and_si256(lower, r.lower_offset)),
+                         _mm256_or_si256(_mm256_and_si256(digit, r.digit_offset),
+                                         _mm256_or_si256(_mm256_and_si256(plus, r.plus_offset),
+                                                         _mm256_and_si256(slash, r.slash_offset))));
 }
 
 // The twenty-four bytes of thirty-two 6-bit values, in the low twenty-four
@@ -80,10 +103,11 @@ TARVIK_AVX2 uint32_t EncodeAvx2(char* out, const unsigned char* data, uint32_t l
 }
 
 TARVIK_AVX2 uint32_t DecodeAvx2(unsigned char* out, const unsigned char* text, uint32_t groups) {
+  const Ranges ranges = MakeRanges();
   uint32_t done = 0;
   for (; groups - done >= 8; done += 8, out += 24) {
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 4 * done));
-    const __m256i offsets = OffsetsOf(c);
+    const __m256i offsets = OffsetsOf(c, ranges);
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(offsets, _mm256_setzero_si256())) != 0) break;
     const __m256i bytes = BytesOf(_mm256_add_epi8(c, offsets));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));

@@ -57,23 +57,56 @@ constexpr ByteIndices kGather = MakeGather();
 alignas(64) constexpr char kAlphabet[65] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// The values of sixty-four characters, and 0xFF for a character outside the
+// See Kept and Ranges in base64_ssse3.cpp.
+TARVIK_AVX512BW inline __m512i Kept(__m512i v) {
+  __asm__("" : "+v"(v));
+  return v;
+}
+
+struct Ranges {
+  __m512i upper_low, lower_low, digit_low, letter_count, digit_count, plus, slash;
+  __m512i lower_first, digit_first, plus_value, slash_value;
+};
+
+TARVIK_AVX512BW inline Ranges MakeRanges() {
+  Ranges r;
+  r.upper_low = Kept(_mm512_set1_epi8('A'));
+  r.lower_low = Kept(_mm512_set1_epi8('a'));
+  r.digit_low = Kept(_mm512_set1_epi8('0'));
+  r.letter_count = Kept(_mm512_set1_epi8(26));
+  r.digit_count = Kept(_mm512_set1_epi8(10));
+  r.plus = Kept(_mm512_set1_epi8('+'));
+  r.slash = Kept(_mm512_set1_epi8('/'));
+  r.lower_first = Kept(_mm512_set1_epi8(26));
+  r.digit_first = Kept(_mm512_set1_epi8(52));
+  r.plus_value = Kept(_mm512_set1_epi8(62));
+  r.slash_value = Kept(_mm512_set1_epi8(63));
+  return r;
+}
+
+// The values of sixty-four characters, and which of them are in the
 // alphabet: each range test x - low < count (unsigned) sets the value of the
 // characters it holds.
-TARVIK_AVX512BW inline __m512i ValuesOf(__m512i c) {
-  const __m512i upper = _mm512_sub_epi8(c, _mm512_set1_epi8('A'));
-  const __m512i lower = _mm512_sub_epi8(c, _mm512_set1_epi8('a'));
-  const __m512i digit = _mm512_sub_epi8(c, _mm512_set1_epi8('0'));
-  __m512i values = _mm512_set1_epi8(-1);
-  values = _mm512_mask_mov_epi8(values, _mm512_cmplt_epu8_mask(upper, _mm512_set1_epi8(26)), upper);
-  values = _mm512_mask_add_epi8(values, _mm512_cmplt_epu8_mask(lower, _mm512_set1_epi8(26)), lower,
-                                _mm512_set1_epi8(26));
-  values = _mm512_mask_add_epi8(values, _mm512_cmplt_epu8_mask(digit, _mm512_set1_epi8(10)), digit,
-                                _mm512_set1_epi8(52));
-  values = _mm512_mask_mov_epi8(values, _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('+')),
-                                _mm512_set1_epi8(62));
-  return _mm512_mask_mov_epi8(values, _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('/')),
-                              _mm512_set1_epi8(63));
+struct Classified {
+  __m512i values;
+  __mmask64 alphabet;
+};
+
+TARVIK_AVX512BW inline Classified Classify(__m512i c, const Ranges& r) {
+  const __m512i upper = _mm512_sub_epi8(c, r.upper_low);
+  const __m512i lower = _mm512_sub_epi8(c, r.lower_low);
+  const __m512i digit = _mm512_sub_epi8(c, r.digit_low);
+  const __mmask64 is_upper = _mm512_cmplt_epu8_mask(upper, r.letter_count);
+  const __mmask64 is_lower = _mm512_cmplt_epu8_mask(lower, r.letter_count);
+  const __mmask64 is_digit = _mm512_cmplt_epu8_mask(digit, r.digit_count);
+  const __mmask64 is_plus = _mm512_cmpeq_epi8_mask(c, r.plus);
+  const __mmask64 is_slash = _mm512_cmpeq_epi8_mask(c, r.slash);
+  __m512i values = _mm512_maskz_mov_epi8(is_upper, upper);
+  values = _mm512_mask_add_epi8(values, is_lower, lower, r.lower_first);
+  values = _mm512_mask_add_epi8(values, is_digit, digit, r.digit_first);
+  values = _mm512_mask_mov_epi8(values, is_plus, r.plus_value);
+  values = _mm512_mask_mov_epi8(values, is_slash, r.slash_value);
+  return {values, is_upper | is_lower | is_digit | is_plus | is_slash};
 }
 
 // Sixteen 24-bit groups, one per 32-bit lane, from sixty-four 6-bit values.
@@ -123,12 +156,13 @@ TARVIK_AVX512BW uint32_t DecodeAvx512Bw(unsigned char* out, const unsigned char*
   const __m512i in_lanes =
       _mm512_broadcast_i32x4(_mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
   const __m512i across = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
+  const Ranges ranges = MakeRanges();
   uint32_t done = 0;
   for (; groups - done >= 16; done += 16, out += 48) {
-    const __m512i values = ValuesOf(_mm512_loadu_si512(text + 4 * done));
-    if (_mm512_movepi8_mask(values) != 0) break;
+    const Classified block = Classify(_mm512_loadu_si512(text + 4 * done), ranges);
+    if (block.alphabet != ~__mmask64{0}) break;
     const __m512i bytes =
-        _mm512_permutexvar_epi32(across, _mm512_shuffle_epi8(GroupsOf(values), in_lanes));
+        _mm512_permutexvar_epi32(across, _mm512_shuffle_epi8(GroupsOf(block.values), in_lanes));
     _mm512_mask_storeu_epi8(out, kLow48, bytes);
   }
   return done;
@@ -153,11 +187,12 @@ TARVIK_AVX512VBMI uint32_t EncodeAvx512Vbmi(char* out, const unsigned char* data
 TARVIK_AVX512VBMI uint32_t DecodeAvx512Vbmi(unsigned char* out, const unsigned char* text,
                                             uint32_t groups) {
   const __m512i gather = _mm512_load_si512(kGather.index);
+  const Ranges ranges = MakeRanges();
   uint32_t done = 0;
   for (; groups - done >= 16; done += 16, out += 48) {
-    const __m512i values = ValuesOf(_mm512_loadu_si512(text + 4 * done));
-    if (_mm512_movepi8_mask(values) != 0) break;
-    _mm512_mask_storeu_epi8(out, kLow48, _mm512_permutexvar_epi8(gather, GroupsOf(values)));
+    const Classified block = Classify(_mm512_loadu_si512(text + 4 * done), ranges);
+    if (block.alphabet != ~__mmask64{0}) break;
+    _mm512_mask_storeu_epi8(out, kLow48, _mm512_permutexvar_epi8(gather, GroupsOf(block.values)));
   }
   return done;
 }

@@ -35,24 +35,52 @@ TARVIK_SSSE3 inline __m128i CharactersOf(__m128i values) {
   return _mm_add_epi8(values, _mm_shuffle_epi8(offsets, range));
 }
 
+// Keeps a constant in a register across a loop. GCC would otherwise build a
+// byte-broadcast constant again, from an integer register, at every use,
+// which costs the decoder's loop more than its own work.
+TARVIK_SSSE3 inline __m128i Kept(__m128i v) {
+  __asm__("" : "+x"(v));
+  return v;
+}
+
+// The ranges of the alphabet as OffsetsOf tests them. A range test
+// x - low < count, unsigned, is done on signed bytes as
+// x + (128 - low) < count - 128.
+struct Ranges {
+  __m128i upper_bias, lower_bias, digit_bias, letter_limit, digit_limit, plus, slash;
+  __m128i upper_offset, lower_offset, digit_offset, plus_offset, slash_offset;
+};
+
+TARVIK_SSSE3 inline Ranges MakeRanges() {
+  Ranges r;
+  r.upper_bias = Kept(_mm_set1_epi8(128 - 'A'));
+  r.lower_bias = Kept(_mm_set1_epi8(128 - 'a'));
+  r.digit_bias = Kept(_mm_set1_epi8(128 - '0'));
+  r.letter_limit = Kept(_mm_set1_epi8(26 - 128));
+  r.digit_limit = Kept(_mm_set1_epi8(10 - 128));
+  r.plus = Kept(_mm_set1_epi8('+'));
+  r.slash = Kept(_mm_set1_epi8('/'));
+  r.upper_offset = Kept(_mm_set1_epi8(-'A'));
+  r.lower_offset = Kept(_mm_set1_epi8(26 - 'a'));
+  r.digit_offset = Kept(_mm_set1_epi8(52 - '0'));
+  r.plus_offset = Kept(_mm_set1_epi8(62 - '+'));
+  r.slash_offset = Kept(_mm_set1_epi8(63 - '/'));
+  return r;
+}
+
 // What to add to each of sixteen characters to get its value, and zero for a
-// character outside the alphabet (no value is reached by adding zero). A range
-// test x - low < count, unsigned, is done on signed bytes as
-// x - low + 128 < count - 128.
-TARVIK_SSSE3 inline __m128i OffsetsOf(__m128i c) {
-  const __m128i upper =
-      _mm_cmplt_epi8(_mm_add_epi8(c, _mm_set1_epi8(128 - 'A')), _mm_set1_epi8(26 - 128));
-  const __m128i lower =
-      _mm_cmplt_epi8(_mm_add_epi8(c, _mm_set1_epi8(128 - 'a')), _mm_set1_epi8(26 - 128));
-  const __m128i digit =
-      _mm_cmplt_epi8(_mm_add_epi8(c, _mm_set1_epi8(128 - '0')), _mm_set1_epi8(10 - 128));
-  const __m128i plus = _mm_cmpeq_epi8(c, _mm_set1_epi8('+'));
-  const __m128i slash = _mm_cmpeq_epi8(c, _mm_set1_epi8('/'));
-  return _mm_or_si128(_mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(-'A')),
-                                   _mm_and_si128(lower, _mm_set1_epi8(26 - 'a'))),
-                      _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8(52 - '0')),
-                                   _mm_or_si128(_mm_and_si128(plus, _mm_set1_epi8(62 - '+')),
-                                                _mm_and_si128(slash, _mm_set1_epi8(63 - '/')))));
+// character outside the alphabet (no value is reached by adding zero).
+TARVIK_SSSE3 inline __m128i OffsetsOf(__m128i c, const Ranges& r) {
+  const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(c, r.upper_bias), r.letter_limit);
+  const __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(c, r.lower_bias), r.letter_limit);
+  const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(c, r.digit_bias), r.digit_limit);
+  const __m128i plus = _mm_cmpeq_epi8(c, r.plus);
+  const __m128i slash = _mm_cmpeq_epi8(c, r.slash);
+  return _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(upper, r.upper_offset), _mm_and_si128(lower, r.lower_offset)),
+      _mm_or_si128(
+          _mm_and_si128(digit, r.digit_offset),
+          _mm_or_si128(_mm_and_si128(plus, r.plus_offset), _mm_and_si128(slash, r.slash_offset))));
 }
 
 // The twelve bytes of sixteen 6-bit values, in the low twelve bytes.
@@ -78,12 +106,13 @@ TARVIK_SSSE3 uint32_t EncodeSsse3(char* out, const unsigned char* data, uint32_t
 }
 
 TARVIK_SSSE3 uint32_t DecodeSsse3(unsigned char* out, const unsigned char* text, uint32_t groups) {
+  const Ranges ranges = MakeRanges();
   uint32_t done = 0;
   // Four groups make twelve bytes, written as sixteen: a fifth group leaves
   // the room for the four extra.
   for (; groups - done >= 5; done += 4, out += 12) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 4 * done));
-    const __m128i offsets = OffsetsOf(c);
+    const __m128i offsets = OffsetsOf(c, ranges);
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(offsets, _mm_setzero_si128())) != 0) break;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), BytesOf(_mm_add_epi8(c, offsets)));
   }
