@@ -1,21 +1,38 @@
 #include "conversion/link_schemes.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <iterator>
+#include <utility>
 
 #include "conversion/base64.h"
 
 namespace tarvik {
 namespace {
 
-// Rows in the order of ConverterField.
+// One row per link field; the columns are LinkScheme's members, in order
+// ("&" is ends_at_ampersand, "drop" dropped_bytes).
+// clang-format off
 constexpr LinkScheme kSchemes[] = {
-    {ConverterField::Thunder, "thunder://", "AA", "ZZ", false, 0, ""},
-    {ConverterField::FlashGet, "flashget://", "[FLASHGET]", "[FLASHGET]", true, 0, ""},
-    {ConverterField::Qqdl, "qqdl://", "", "", false, 0, ""},
-    {ConverterField::RayFile, "fs2you://", "", "", false, 7, "http://"},
+  // field                     prefix         front_marker  back_marker   &      drop  restored_front
+    {ConverterField::Thunder,  "thunder://",  "AA",         "ZZ",         false, 0,    ""},
+    {ConverterField::FlashGet, "flashget://", "[FLASHGET]", "[FLASHGET]", true,  0,    ""},
+    {ConverterField::Qqdl,     "qqdl://",     "",           "",           false, 0,    ""},
+    {ConverterField::RayFile,  "fs2you://",   "",           "",           false, 7,    "http://"},
 };
+// clang-format on
+
+// SchemeOf finds a field's row by the field's value.
+constexpr bool RowsInFieldOrder() {
+  for (size_t row = 0; row < std::size(kSchemes); ++row) {
+    if (static_cast<size_t>(kSchemes[row].field) !=
+        static_cast<size_t>(ConverterField::Thunder) + row) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(RowsInFieldOrder(), "kSchemes rows must follow the order of ConverterField");
+static_assert(std::size(kSchemes) == std::size(kAllFields) - 1, "one row per link field");
 
 }  // namespace
 
@@ -25,7 +42,8 @@ const LinkScheme& SchemeOf(ConverterField field) {
 
 std::string BuildLink(ConverterField field, std::string_view plain) {
   LinkBuilder builder;
-  return builder.Build(field, plain);
+  builder.Build(field, plain);
+  return std::move(builder.link_);
 }
 
 const std::string& LinkBuilder::Build(ConverterField field, std::string_view plain) {

@@ -1,5 +1,8 @@
 #pragma once
-// The four link schemes, as data, and the two operations on them.
+// The four link schemes, as data (one row each, found with SchemeOf), and the
+// two operations on them: building a link from a plain address (BuildLink, or
+// LinkBuilder, which reuses its storage) and parsing one back (ParseLink, or
+// ParseLinkInto, which reuses the caller's string).
 //
 // A link is the scheme's prefix followed by the Base64 text of a payload:
 // front marker + the plain address (less its first bytes, for RayFile) + back
@@ -47,6 +50,8 @@ class LinkBuilder {
   const std::string& Build(ConverterField field, std::string_view plain);
 
  private:
+  friend std::string BuildLink(ConverterField field, std::string_view plain);
+
   std::string payload_;
   std::string link_;
 };
