@@ -9,16 +9,9 @@
 #include <string>
 #include <vector>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <sys/mman.h>
-#include <unistd.h>
-#define TARVIK_GUARD_PAGES 1
-#else
-#define TARVIK_GUARD_PAGES 0
-#endif
-
 #include "conversion/base64_paths.h"
 #include "tests/base64_reference.h"
+#include "tests/guarded_memory.h"
 
 // CTest runs these tests once per codec path, with TARVIK_CODEC_MAX naming
 // it: what goes through Base64Encode and Base64Decode runs on that path, and
@@ -304,39 +297,11 @@ TEST(Base64Decode, MatchesTheScalarPathOnRandomTexts) {
   }
 }
 
-#if TARVIK_GUARD_PAGES
-// Memory whose last byte lies right before a page that may not be touched:
-// a read or write past the end faults at once, whatever the size of the
-// access (ASan does not see inside one wide load).
-class GuardedMemory {
- public:
-  explicit GuardedMemory(size_t capacity)
-      : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))),
-        size_((capacity + page_ - 1) / page_ * page_ + page_) {
-    void* base = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED) std::abort();
-    base_ = static_cast<unsigned char*>(base);
-    if (mprotect(base_ + size_ - page_, page_, PROT_NONE) != 0) std::abort();
-  }
-  ~GuardedMemory() { munmap(base_, size_); }
-  GuardedMemory(const GuardedMemory&) = delete;
-  GuardedMemory& operator=(const GuardedMemory&) = delete;
-
-  // The last `size` bytes before the guard page.
-  unsigned char* Last(size_t size) { return base_ + size_ - page_ - size; }
-
- private:
-  size_t page_;
-  size_t size_;
-  unsigned char* base_;
-};
-#endif
-
 TEST(Base64Codec, StaysInsideBuffersThatEndAtAGuardPage) {
 #if TARVIK_GUARD_PAGES
   constexpr size_t kCapacity = 8192;
-  GuardedMemory input(kCapacity);
-  GuardedMemory output(kCapacity);
+  testing::GuardedMemory input(kCapacity);
+  testing::GuardedMemory output(kCapacity);
   std::mt19937 random(20261225);
   for (const size_t length : LengthsAroundBlocks()) {
     if (length * 4 / 3 + 4 > kCapacity) continue;
