@@ -22,8 +22,6 @@
 namespace tarvik::base64_blocks {
 namespace {
 
-constexpr __mmask64 kLow48 = 0x0000FFFFFFFFFFFFu;
-
 // Byte indices for the permutations, made at compile time.
 struct ByteIndices {
   alignas(64) unsigned char index[64];
@@ -135,37 +133,70 @@ TARVIK_AVX512BW inline __m512i CharactersOf(__m512i values) {
   return _mm512_add_epi8(values, _mm512_shuffle_epi8(offsets, range));
 }
 
-}  // namespace
+// The lanes below `count` (at most 64).
+inline __mmask64 LowLanes(uint32_t count) {
+  return count >= 64 ? ~__mmask64{0} : (__mmask64{1} << count) - 1;
+}
 
-TARVIK_AVX512BW uint32_t EncodeAvx512Bw(char* out, const unsigned char* data, uint32_t length) {
+// How many whole groups of a block of `groups` groups lie before its first
+// lane outside the alphabet.
+inline uint32_t WholeGroups(__mmask64 alphabet, uint32_t groups) {
+  const __mmask64 stops = ~alphabet | ~LowLanes(4 * groups);
+  return stops == 0 ? groups : static_cast<uint32_t>(__builtin_ctzll(stops)) / 4;
+}
+
+constexpr __mmask64 kLow48 = 0x0000FFFFFFFFFFFFu;
+
+// Each loop ends with a partial block, read and written through lane masks,
+// which never touch memory outside the lanes they select: only the last one
+// or two bytes (encoding) or the group with a stop character (decoding) are
+// left to the scalar code. Whole blocks take fixed masks: a mask made in the
+// loop slows it by a quarter.
+
+TARVIK_AVX512BW inline __m512i CharactersOfBw(__m512i in) {
   // Twelve bytes into each 128-bit lane, then as in base64_ssse3.cpp.
   const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
   const __m512i spread =
       _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
+  return CharactersOf(
+      SixBitValues(_mm512_shuffle_epi8(_mm512_permutexvar_epi32(lanes, in), spread)));
+}
+
+TARVIK_AVX512BW inline __m512i BytesOfBw(__m512i values) {
+  const __m512i in_lanes =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+  const __m512i across = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
+  return _mm512_permutexvar_epi32(across, _mm512_shuffle_epi8(GroupsOf(values), in_lanes));
+}
+
+}  // namespace
+
+TARVIK_AVX512BW uint32_t EncodeAvx512Bw(char* out, const unsigned char* data, uint32_t length) {
   uint32_t done = 0;
-  for (; length - done >= 48; done += 48, out += 64) {
-    const __m512i in = _mm512_maskz_loadu_epi8(kLow48, data + done);
-    const __m512i laid = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(lanes, in), spread);
-    _mm512_storeu_si512(out, CharactersOf(SixBitValues(laid)));
-  }
-  return done;
+  for (; length - done >= 48; done += 48, out += 64)
+    _mm512_storeu_si512(out, CharactersOfBw(_mm512_maskz_loadu_epi8(kLow48, data + done)));
+  const uint32_t rest = (length - done) / 3 * 3;
+  const __m512i in = _mm512_maskz_loadu_epi8(LowLanes(rest), data + done);
+  _mm512_mask_storeu_epi8(out, LowLanes(rest / 3 * 4), CharactersOfBw(in));
+  return done + rest;
 }
 
 TARVIK_AVX512BW uint32_t DecodeAvx512Bw(unsigned char* out, const unsigned char* text,
                                         uint32_t groups) {
-  const __m512i in_lanes =
-      _mm512_broadcast_i32x4(_mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-  const __m512i across = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
   const Ranges ranges = MakeRanges();
   uint32_t done = 0;
   for (; groups - done >= 16; done += 16, out += 48) {
     const Classified block = Classify(_mm512_loadu_si512(text + 4 * done), ranges);
     if (block.alphabet != ~__mmask64{0}) break;
-    const __m512i bytes =
-        _mm512_permutexvar_epi32(across, _mm512_shuffle_epi8(GroupsOf(block.values), in_lanes));
-    _mm512_mask_storeu_epi8(out, kLow48, bytes);
+    _mm512_mask_storeu_epi8(out, kLow48, BytesOfBw(block.values));
   }
-  return done;
+  // The block with the stop character, or the last, partial one.
+  const uint32_t take = groups - done < 16 ? groups - done : 16;
+  const Classified block =
+      Classify(_mm512_maskz_loadu_epi8(LowLanes(4 * take), text + 4 * done), ranges);
+  const uint32_t decoded = WholeGroups(block.alphabet, take);
+  _mm512_mask_storeu_epi8(out, LowLanes(3 * decoded), BytesOfBw(block.values));
+  return done + decoded;
 }
 
 TARVIK_AVX512VBMI uint32_t EncodeAvx512Vbmi(char* out, const unsigned char* data, uint32_t length) {
@@ -181,7 +212,11 @@ TARVIK_AVX512VBMI uint32_t EncodeAvx512Vbmi(char* out, const unsigned char* data
         _mm512_multishift_epi64_epi8(shifts, _mm512_permutexvar_epi8(spread, in));
     _mm512_storeu_si512(out, _mm512_permutexvar_epi8(values, alphabet));
   }
-  return done;
+  const uint32_t rest = (length - done) / 3 * 3;
+  const __m512i in = _mm512_maskz_loadu_epi8(LowLanes(rest), data + done);
+  const __m512i values = _mm512_multishift_epi64_epi8(shifts, _mm512_permutexvar_epi8(spread, in));
+  _mm512_mask_storeu_epi8(out, LowLanes(rest / 3 * 4), _mm512_permutexvar_epi8(values, alphabet));
+  return done + rest;
 }
 
 TARVIK_AVX512VBMI uint32_t DecodeAvx512Vbmi(unsigned char* out, const unsigned char* text,
@@ -194,7 +229,14 @@ TARVIK_AVX512VBMI uint32_t DecodeAvx512Vbmi(unsigned char* out, const unsigned c
     if (block.alphabet != ~__mmask64{0}) break;
     _mm512_mask_storeu_epi8(out, kLow48, _mm512_permutexvar_epi8(gather, GroupsOf(block.values)));
   }
-  return done;
+  // The block with the stop character, or the last, partial one.
+  const uint32_t take = groups - done < 16 ? groups - done : 16;
+  const Classified block =
+      Classify(_mm512_maskz_loadu_epi8(LowLanes(4 * take), text + 4 * done), ranges);
+  const uint32_t decoded = WholeGroups(block.alphabet, take);
+  _mm512_mask_storeu_epi8(out, LowLanes(3 * decoded),
+                          _mm512_permutexvar_epi8(gather, GroupsOf(block.values)));
+  return done + decoded;
 }
 
 }  // namespace tarvik::base64_blocks

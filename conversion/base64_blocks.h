@@ -18,17 +18,20 @@
 
 namespace tarvik::base64_blocks {
 
-// Encodes whole blocks from the start of `data`, as long as a block can be
-// read within the `length` bytes; writes four characters for every three
-// bytes and no zero byte. Returns the number of bytes consumed, a multiple of
-// three.
+// Encodes whole groups of three bytes from the start of `data`, as many as
+// its blocks can read within the `length` bytes (the AVX-512 loops take all
+// whole groups); writes four characters for every three bytes and no zero
+// byte. Returns the number of bytes consumed, a multiple of three.
 using EncodeBlocks = uint32_t (*)(char* out, const unsigned char* data, uint32_t length);
 
-// Decodes whole blocks from the start of `text`, which has `groups` groups of
-// four characters, up to the first block that holds a character outside the
-// alphabet: that block and all after it are left to the caller. Reads within
-// the groups only and writes nothing at or past out + 3 * groups + 1.
-// Returns the number of groups decoded, three bytes each.
+// Decodes whole groups from the start of `text`, which has `groups` groups
+// of four characters, as far as its blocks can read within them, and never
+// the group that holds the first character outside the alphabet: that group
+// and all after it are left to the caller (the SSSE3 and AVX2 loops leave the
+// whole block that holds it; the AVX-512 loops decode the groups before it).
+// Reads within the groups only and writes nothing at or past
+// out + 3 * groups + 1. Returns the number of groups decoded, three bytes
+// each.
 using DecodeBlocks = uint32_t (*)(unsigned char* out, const unsigned char* text, uint32_t groups);
 
 #if TARVIK_BASE64_X86_64
