@@ -29,7 +29,8 @@ void RunChangeSequence(FieldAccess& fields, ConverterField source) {
   static LinkBuilder links;
   ParseLinkInto(source, fields.ReadField(source), plain);
   for (const ConverterField target : kAllFields) {
-    if (target != source) fields.WriteField(target, links.Build(target, plain));
+    if (target == source) continue;
+    fields.WriteField(target, target == ConverterField::Plain ? plain : links.Build(target, plain));
   }
 }
 

@@ -52,7 +52,6 @@ class LinkBuilder {
  private:
   friend std::string BuildLink(ConverterField field, std::string_view plain);
 
-  std::string payload_;
   std::string link_;
 };
 

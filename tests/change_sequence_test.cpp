@@ -2,29 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "conversion/link_schemes.h"
-
-// Every allocation of this test program, counted through the replaceable
-// global operator new.
-static size_t g_allocations = 0;
-
-void* operator new(size_t size) {
-  ++g_allocations;
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, size_t /*size*/) noexcept {
-  std::free(block);
-}
+#include "tests/counting_new.h"
 
 namespace tarvik {
 namespace {
@@ -138,10 +121,10 @@ TEST_F(ChangeSequence, AllocatesNothingOnceWarmedUp) {
   for (const F source : kAllFields) {
     const std::string text = BuildLink(source, plain);
     fields.Type(source, text);
-    const size_t before = g_allocations;
+    const size_t before = testing::g_allocations;
     fields.Type(source, text);
     const size_t read_copy = text.size() > std::string().capacity() ? 1 : 0;
-    EXPECT_EQ(g_allocations - before, read_copy) << "source " << static_cast<int>(source);
+    EXPECT_EQ(testing::g_allocations - before, read_copy) << "source " << static_cast<int>(source);
     EXPECT_EQ(fields.text[F::Plain], plain);
   }
 }
