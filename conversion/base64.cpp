@@ -250,40 +250,6 @@ int32_t DecodeOn(const PathRow& path, unsigned char* out, const char* text, uint
 constexpr size_t kEncodePiece = 3 << 20;
 constexpr size_t kDecodePiece = 4 << 20;
 
-// Whole groups of each piece are encoded where they lie; the bytes that a
-// piece leaves over are carried into the next one's first group, which the
-// scalar code encodes (a vector load of bytes just stored waits for them to
-// reach the cache).
-void AppendEncoded(std::string& out, const std::string_view* pieces, size_t count, size_t total) {
-  const size_t base = out.size();
-  out.resize(base + (total + 2) / 3 * 4 + 1);
-  char* text = &out[base];
-  unsigned char carry[3];
-  size_t carried = 0;
-  for (size_t i = 0; i < count; ++i) {
-    std::string_view piece = pieces[i];
-    if (carried > 0) {
-      const size_t take = std::min(3 - carried, piece.size());
-      std::memcpy(carry + carried, piece.data(), take);
-      carried += take;
-      piece.remove_prefix(take);
-      if (carried < 3) continue;
-      text += ScalarEncode(text, carry, 3);
-      carried = 0;
-    }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
-    const size_t whole = piece.size() / 3 * 3;
-    for (size_t done = 0; done < whole; done += kEncodePiece) {
-      text += Base64Encode(text, bytes + done,
-                           static_cast<uint32_t>(std::min(kEncodePiece, whole - done)));
-    }
-    carried = piece.size() - whole;
-    std::memcpy(carry, bytes + whole, carried);
-  }
-  text += ScalarEncode(text, carry, static_cast<uint32_t>(carried));
-  out.resize(static_cast<size_t>(text - out.data()));
-}
-
 }  // namespace
 
 const char* Base64PathName(Base64Path path) {
@@ -316,19 +282,22 @@ int32_t Base64Decode(unsigned char* out, const char* text, uint32_t bound) {
   return DecodeOn(ActiveRow(), out, text, bound);
 }
 
+void AppendBase64Encoded(std::string& out, std::string_view bytes) {
+  do {
+    const size_t take = std::min(bytes.size(), kEncodePiece);
+    const size_t base = out.size();
+    out.resize(base + (take + 2) / 3 * 4 + 1);
+    const int32_t written =
+        Base64Encode(&out[base], reinterpret_cast<const unsigned char*>(bytes.data()),
+                     static_cast<uint32_t>(take));
+    out.resize(base + static_cast<size_t>(written));
+    bytes.remove_prefix(take);
+  } while (!bytes.empty());
+}
+
 // The text's own end counts as a stop character, as the zero byte behind a
 // zero-terminated text would: its last, partial group is decoded from a copy
 // padded with zero bytes, so the codec never reads past the text.
-void AppendBase64Encoded(std::string& out, std::string_view bytes) {
-  AppendEncoded(out, &bytes, 1, bytes.size());
-}
-
-void AppendBase64Encoded(std::string& out, std::string_view first, std::string_view second,
-                         std::string_view third) {
-  const std::string_view pieces[] = {first, second, third};
-  AppendEncoded(out, pieces, 3, first.size() + second.size() + third.size());
-}
-
 void AppendBase64Decoded(std::string& out, std::string_view text) {
   for (;;) {
     const size_t whole = std::min(text.size() / 4 * 4, kDecodePiece);

@@ -37,11 +37,6 @@ int32_t Base64Decode(unsigned char* out, const char* text, uint32_t bound);
 // Appends the Base64 text of `bytes` to `out`, padded. Any length.
 void AppendBase64Encoded(std::string& out, std::string_view bytes);
 
-// The same for the bytes of `first`, `second` and `third` one after another,
-// without joining them first. None of them may lie in `out`.
-void AppendBase64Encoded(std::string& out, std::string_view first, std::string_view second,
-                         std::string_view third);
-
 // Appends the bytes that the Base64 text `text` stands for, decoded as links
 // are: up to its first character outside the alphabet, its end counting as
 // one. Reads nothing outside `text`. Any length.

@@ -1,7 +1,6 @@
 #include "conversion/link_schemes.h"
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -52,18 +51,12 @@ const std::string& LinkBuilder::Build(ConverterField field, std::string_view pla
     link_.assign(plain);
     return link_;
   }
-  // The link is built where the address may lie (an earlier link passed back
-  // in): such an address is copied out first.
-  const std::less<const char*> before;
-  if (!plain.empty() && !before(plain.data(), link_.data()) &&
-      before(plain.data(), link_.data() + link_.size())) {
-    const std::string copy(plain);
-    return Build(field, copy);
-  }
   const LinkScheme& scheme = SchemeOf(field);
   plain.remove_prefix(std::min(scheme.dropped_bytes, plain.size()));
+  // Joined first, so that the codec runs once over the whole payload.
+  payload_.assign(scheme.front_marker).append(plain).append(scheme.back_marker);
   link_.assign(scheme.prefix);
-  AppendBase64Encoded(link_, scheme.front_marker, plain, scheme.back_marker);
+  AppendBase64Encoded(link_, payload_);
   return link_;
 }
 

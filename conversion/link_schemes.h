@@ -52,6 +52,7 @@ class LinkBuilder {
  private:
   friend std::string BuildLink(ConverterField field, std::string_view plain);
 
+  std::string payload_;
   std::string link_;
 };
 
