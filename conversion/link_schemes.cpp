@@ -1,6 +1,7 @@
 #include "conversion/link_schemes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -11,6 +12,10 @@ namespace {
 
 // One row per link field; the columns are LinkScheme's members, in order
 // ("&" is ends_at_ampersand, "drop" dropped_bytes).
+// The codec counts in 32 bits: longer payloads go through the string-level
+// encoder, in pieces.
+constexpr size_t kEncodePiece = 3 << 20;
+
 // clang-format off
 constexpr LinkScheme kSchemes[] = {
   // field                     prefix         front_marker  back_marker   &      drop  restored_front
@@ -53,10 +58,25 @@ const std::string& LinkBuilder::Build(ConverterField field, std::string_view pla
   }
   const LinkScheme& scheme = SchemeOf(field);
   plain.remove_prefix(std::min(scheme.dropped_bytes, plain.size()));
-  // Joined first, so that the codec runs once over the whole payload.
-  payload_.assign(scheme.front_marker).append(plain).append(scheme.back_marker);
-  link_.assign(scheme.prefix);
-  AppendBase64Encoded(link_, payload_);
+  // Joined first, so that the codec runs once over the whole payload; each
+  // string is sized once, as a change of the dialog makes three links.
+  const std::string_view front = scheme.front_marker;
+  const std::string_view back = scheme.back_marker;
+  payload_.resize(front.size() + plain.size() + back.size());
+  char* payload = &payload_[0];
+  std::copy(front.begin(), front.end(), payload);
+  std::copy(plain.begin(), plain.end(), payload + front.size());
+  std::copy(back.begin(), back.end(), payload + front.size() + plain.size());
+  if (payload_.size() > kEncodePiece) {
+    link_.assign(scheme.prefix);
+    AppendBase64Encoded(link_, payload_);
+    return link_;
+  }
+  link_.resize(scheme.prefix.size() + (payload_.size() + 2) / 3 * 4);
+  std::copy(scheme.prefix.begin(), scheme.prefix.end(), &link_[0]);
+  // The codec's zero byte falls on the string's own terminator.
+  Base64Encode(&link_[scheme.prefix.size()], reinterpret_cast<const unsigned char*>(payload),
+               static_cast<uint32_t>(payload_.size()));
   return link_;
 }
 
@@ -84,10 +104,16 @@ void ParseLinkInto(ConverterField field, std::string_view text, std::string& pla
     plain.resize(start);
     return;
   }
-  plain.resize(plain.size() - scheme.back_marker.size());
-  plain.erase(start, scheme.front_marker.size());
-  const size_t zero = plain.find('\0', start);
-  if (zero != std::string::npos) plain.resize(zero);
+  // The address moves over the front marker and ends at its first zero byte,
+  // or before the back marker; one resize cuts the string there.
+  char* address = &plain[start];
+  const size_t kept = decoded - markers;
+  std::copy(address + scheme.front_marker.size(), address + scheme.front_marker.size() + kept,
+            address);
+  const void* zero = std::memchr(address, 0, kept);
+  plain.resize(start + (zero == nullptr
+                            ? kept
+                            : static_cast<size_t>(static_cast<const char*>(zero) - address)));
 }
 
 }  // namespace tarvik
