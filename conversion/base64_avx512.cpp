@@ -62,20 +62,20 @@ TARVIK_AVX512BW inline __m512i Kept(__m512i v) {
 }
 
 struct Ranges {
-  __m512i upper_low, lower_low, digit_low, letter_count, digit_count, plus, slash;
-  __m512i lower_first, digit_first, plus_value, slash_value;
+  __m512i case_bit, lower_low, digit_low, letter_count, digit_count, plus, slash;
+  __m512i case_to_lower_first, digit_first, plus_value, slash_value;
 };
 
 TARVIK_AVX512BW inline Ranges MakeRanges() {
   Ranges r;
-  r.upper_low = Kept(_mm512_set1_epi8('A'));
+  r.case_bit = Kept(_mm512_set1_epi8(0x20));
   r.lower_low = Kept(_mm512_set1_epi8('a'));
   r.digit_low = Kept(_mm512_set1_epi8('0'));
   r.letter_count = Kept(_mm512_set1_epi8(26));
   r.digit_count = Kept(_mm512_set1_epi8(10));
   r.plus = Kept(_mm512_set1_epi8('+'));
   r.slash = Kept(_mm512_set1_epi8('/'));
-  r.lower_first = Kept(_mm512_set1_epi8(26));
+  r.case_to_lower_first = Kept(_mm512_set1_epi8(0x20 - 26));
   r.digit_first = Kept(_mm512_set1_epi8(52));
   r.plus_value = Kept(_mm512_set1_epi8(62));
   r.slash_value = Kept(_mm512_set1_epi8(63));
@@ -84,27 +84,28 @@ TARVIK_AVX512BW inline Ranges MakeRanges() {
 
 // The values of sixty-four characters, and which of them are in the
 // alphabet: each range test x - low < count (unsigned) sets the value of the
-// characters it holds.
+// characters it holds. Both cases of a letter take one test, of the letter
+// made lower case; the case bit (0x20) then adds 26, by subtracting 6 from
+// it, saturating.
 struct Classified {
   __m512i values;
   __mmask64 alphabet;
 };
 
 TARVIK_AVX512BW inline Classified Classify(__m512i c, const Ranges& r) {
-  const __m512i upper = _mm512_sub_epi8(c, r.upper_low);
-  const __m512i lower = _mm512_sub_epi8(c, r.lower_low);
+  const __m512i letter = _mm512_sub_epi8(_mm512_or_si512(c, r.case_bit), r.lower_low);
   const __m512i digit = _mm512_sub_epi8(c, r.digit_low);
-  const __mmask64 is_upper = _mm512_cmplt_epu8_mask(upper, r.letter_count);
-  const __mmask64 is_lower = _mm512_cmplt_epu8_mask(lower, r.letter_count);
+  const __mmask64 is_letter = _mm512_cmplt_epu8_mask(letter, r.letter_count);
   const __mmask64 is_digit = _mm512_cmplt_epu8_mask(digit, r.digit_count);
   const __mmask64 is_plus = _mm512_cmpeq_epi8_mask(c, r.plus);
   const __mmask64 is_slash = _mm512_cmpeq_epi8_mask(c, r.slash);
-  __m512i values = _mm512_maskz_mov_epi8(is_upper, upper);
-  values = _mm512_mask_add_epi8(values, is_lower, lower, r.lower_first);
+  const __m512i lower_first =
+      _mm512_subs_epu8(_mm512_and_si512(c, r.case_bit), r.case_to_lower_first);
+  __m512i values = _mm512_maskz_add_epi8(is_letter, letter, lower_first);
   values = _mm512_mask_add_epi8(values, is_digit, digit, r.digit_first);
   values = _mm512_mask_mov_epi8(values, is_plus, r.plus_value);
   values = _mm512_mask_mov_epi8(values, is_slash, r.slash_value);
-  return {values, is_upper | is_lower | is_digit | is_plus | is_slash};
+  return {values, is_letter | is_digit | is_plus | is_slash};
 }
 
 // Sixteen 24-bit groups, one per 32-bit lane, from sixty-four 6-bit values.
