@@ -10,12 +10,12 @@
 namespace tarvik {
 namespace {
 
-// One row per link field; the columns are LinkScheme's members, in order
-// ("&" is ends_at_ampersand, "drop" dropped_bytes).
 // The codec counts in 32 bits: longer payloads go through the string-level
 // encoder, in pieces.
 constexpr size_t kEncodePiece = 3 << 20;
 
+// One row per link field; the columns are LinkScheme's members, in order
+// ("&" is ends_at_ampersand, "drop" dropped_bytes).
 // clang-format off
 constexpr LinkScheme kSchemes[] = {
   // field                     prefix         front_marker  back_marker   &      drop  restored_front
