@@ -1,20 +1,29 @@
 // Codec throughput against memcpy (the yardstick) and OpenSSL's block
-// functions (the peer), on the same buffers in one run, and the cost of one
-// whole change of the fields. scripts/bench.sh turns the figures into ratios.
+// functions (the peer), on the same buffers in one run, for every codec path
+// this processor runs; and the cost of one whole change of the fields.
+// Every benchmark reports the same statistics (median, min, max) over the
+// same repetitions; scripts/bench.sh runs them interleaved in random order
+// and bench/codec_report.py turns them into ratios.
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "conversion/base64.h"
+#include "conversion/base64_paths.h"
 #include "conversion/change_sequence.h"
 #include "conversion/link_schemes.h"
+#include "tests/counting_new.h"
 
 namespace {
+
+using tarvik::Base64Path;
 
 // Several hundred different small buffers, taken in turn, so that the branch
 // predictor cannot learn one input; one buffer for the large size.
@@ -45,6 +54,8 @@ const Inputs& InputsOf(size_t size) {
   return cache.back();
 }
 
+// Bytes processed count the plain bytes in every direction, so that the
+// speeds compare with memcpy's of the same bytes.
 template <typename Body>
 void RunOver(benchmark::State& state, Body body) {
   const Inputs& inputs = InputsOf(static_cast<size_t>(state.range(0)));
@@ -64,23 +75,23 @@ void Memcpy(benchmark::State& state) {
   });
 }
 
-void Encode(benchmark::State& state) {
-  RunOver(state, [](unsigned char* out, const auto& bytes, const auto&) {
-    benchmark::DoNotOptimize(tarvik::Base64Encode(reinterpret_cast<char*>(out), bytes.data(),
-                                                  static_cast<uint32_t>(bytes.size())));
+void Encode(benchmark::State& state, Base64Path path) {
+  RunOver(state, [path](unsigned char* out, const auto& bytes, const auto&) {
+    benchmark::DoNotOptimize(tarvik::Base64EncodeOn(
+        path, reinterpret_cast<char*>(out), bytes.data(), static_cast<uint32_t>(bytes.size())));
+  });
+}
+
+void Decode(benchmark::State& state, Base64Path path) {
+  RunOver(state, [path](unsigned char* out, const auto&, const auto& text) {
+    benchmark::DoNotOptimize(
+        tarvik::Base64DecodeOn(path, out, text.data(), static_cast<uint32_t>(text.size() - 1)));
   });
 }
 
 void OpenSslEncode(benchmark::State& state) {
   RunOver(state, [](unsigned char* out, const auto& bytes, const auto&) {
     benchmark::DoNotOptimize(EVP_EncodeBlock(out, bytes.data(), static_cast<int>(bytes.size())));
-  });
-}
-
-void Decode(benchmark::State& state) {
-  RunOver(state, [](unsigned char* out, const auto&, const auto& text) {
-    benchmark::DoNotOptimize(
-        tarvik::Base64Decode(out, text.data(), static_cast<uint32_t>(text.size())));
   });
 }
 
@@ -92,15 +103,8 @@ void OpenSslDecode(benchmark::State& state) {
   });
 }
 
-constexpr int64_t kSmall = 1 << 10;
-constexpr int64_t kLarge = 1 << 20;
-BENCHMARK(Memcpy)->Arg(kSmall)->Arg(kLarge);
-BENCHMARK(Encode)->Arg(kSmall)->Arg(kLarge);
-BENCHMARK(OpenSslEncode)->Arg(kSmall)->Arg(kLarge);
-BENCHMARK(Decode)->Arg(kSmall)->Arg(kLarge);
-BENCHMARK(OpenSslDecode)->Arg(kSmall)->Arg(kLarge);
-
-// Fields held in strings, with no re-entry: what remains is the conversion.
+// Fields held in strings, with no re-entry: what remains is the conversion
+// and the copies in and out of the fields.
 class BenchFields : public tarvik::FieldAccess {
  public:
   std::string ReadField(tarvik::ConverterField field) override {
@@ -112,18 +116,55 @@ class BenchFields : public tarvik::FieldAccess {
   std::string texts[5];
 };
 
-// One change of a link field: one decode and three encodes of a 100-byte address.
+// One change of a link field: one decode and three encodes of a 100-byte
+// address, as the dialog makes it. The allocations counted include the one
+// that ReadField makes to return its copy of the field's text.
 void WholeChange(benchmark::State& state) {
   BenchFields fields;
   fields.texts[1] = tarvik::BuildLink(tarvik::ConverterField::Thunder,
                                       "http://example.com/" + std::string(81, 'f'));
+  tarvik::RunChangeSequence(fields, tarvik::ConverterField::Thunder);
+  const size_t before = tarvik::testing::g_allocations;
   for (auto _ : state) {
     tarvik::RunChangeSequence(fields, tarvik::ConverterField::Thunder);
     benchmark::ClobberMemory();
   }
+  state.counters["allocations_per_change"] =
+      static_cast<double>(tarvik::testing::g_allocations - before) /
+      static_cast<double>(state.iterations());
 }
-BENCHMARK(WholeChange);
+
+double Min(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+
+double Max(const std::vector<double>& v) {
+  return *std::max_element(v.begin(), v.end());
+}
+
+// The same statistics for every contender.
+void Register(benchmark::internal::Benchmark* benchmark, bool sized) {
+  if (sized) benchmark->Arg(1 << 10)->Arg(1 << 20);
+  benchmark->ComputeStatistics("min", Min)->ComputeStatistics("max", Max);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  Register(benchmark::RegisterBenchmark("Memcpy", Memcpy), true);
+  for (const Base64Path path : tarvik::kAllBase64Paths) {
+    if (path > tarvik::Base64BestPath()) continue;
+    const std::string name = tarvik::Base64PathName(path);
+    Register(benchmark::RegisterBenchmark(("Encode/" + name).c_str(), Encode, path), true);
+    Register(benchmark::RegisterBenchmark(("Decode/" + name).c_str(), Decode, path), true);
+  }
+  Register(benchmark::RegisterBenchmark("OpenSslEncode", OpenSslEncode), true);
+  Register(benchmark::RegisterBenchmark("OpenSslDecode", OpenSslDecode), true);
+  Register(benchmark::RegisterBenchmark("WholeChange", WholeChange), false);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::AddCustomContext("codec_best_path", tarvik::Base64PathName(tarvik::Base64BestPath()));
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,6 +1,12 @@
 #include "conversion/base64.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+
+#include "conversion/base64_blocks.h"
+#include "conversion/base64_paths.h"
 
 namespace tarvik {
 namespace {
@@ -108,9 +114,9 @@ inline uint64_t PackTwoGroups(uint64_t values) {
   return (groups & 0xFFFFFFu) << 40 | (groups >> 32) << 16;
 }
 
-}  // namespace
-
-int32_t Base64Encode(char* out, const unsigned char* data, uint32_t length) {
+// The scalar codec: the reference for the vector paths, and the tail of
+// every input that a vector loop leaves.
+int32_t ScalarEncode(char* out, const unsigned char* data, uint32_t length) {
   char* const start = out;
   // Twelve input bytes make sixteen characters, from two word reads of eight
   // bytes each; this runs only while fourteen remain, so that it never reads
@@ -146,8 +152,7 @@ int32_t Base64Encode(char* out, const unsigned char* data, uint32_t length) {
   return static_cast<int32_t>(out - start);
 }
 
-int32_t Base64Decode(unsigned char* out, const char* text, uint32_t bound) {
-  const auto* in = reinterpret_cast<const unsigned char*>(text);
+int32_t ScalarDecode(unsigned char* out, const unsigned char* in, uint32_t bound) {
   unsigned char* const start = out;
   uint32_t groups = bound / 4;
   for (; groups >= 4; groups -= 4, in += 16, out += 12) {
@@ -170,6 +175,147 @@ int32_t Base64Decode(unsigned char* out, const char* text, uint32_t bound) {
   }
   *out = 0;
   return static_cast<int32_t>(out - start);
+}
+
+// One row per Base64Path, in its order: the vector loops that run before the
+// scalar code, none for the scalar path and where the build has none.
+struct PathRow {
+  const char* name;
+  base64_blocks::EncodeBlocks encode;
+  base64_blocks::DecodeBlocks decode;
+};
+
+#if TARVIK_BASE64_X86_64
+constexpr PathRow kPaths[] = {
+    {"scalar", nullptr, nullptr},
+    {"ssse3", base64_blocks::EncodeSsse3, base64_blocks::DecodeSsse3},
+    {"avx2", base64_blocks::EncodeAvx2, base64_blocks::DecodeAvx2},
+    {"avx512bw", base64_blocks::EncodeAvx512Bw, base64_blocks::DecodeAvx512Bw},
+    {"avx512vbmi", base64_blocks::EncodeAvx512Vbmi, base64_blocks::DecodeAvx512Vbmi},
+};
+#else
+constexpr PathRow kPaths[] = {
+    {"scalar", nullptr, nullptr},   {"ssse3", nullptr, nullptr},      {"avx2", nullptr, nullptr},
+    {"avx512bw", nullptr, nullptr}, {"avx512vbmi", nullptr, nullptr},
+};
+#endif
+static_assert(std::size(kPaths) == std::size(kAllBase64Paths));
+
+const PathRow& RowOf(Base64Path path) {
+  return kPaths[static_cast<int>(path)];
+}
+
+Base64Path DetectBestPath() {
+#if TARVIK_BASE64_X86_64
+  // The checks include the system's support for the wider registers.
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+    return __builtin_cpu_supports("avx512vbmi") ? Base64Path::Avx512Vbmi : Base64Path::Avx512Bw;
+  }
+  if (__builtin_cpu_supports("avx2")) return Base64Path::Avx2;
+  if (__builtin_cpu_supports("ssse3")) return Base64Path::Ssse3;
+#endif
+  return Base64Path::Scalar;
+}
+
+Base64Path CapFromEnvironment() {
+  const char* const cap = std::getenv("TARVIK_CODEC_MAX");
+  if (cap == nullptr || *cap == '\0') return Base64Path::Avx512Vbmi;
+  for (const Base64Path path : kAllBase64Paths) {
+    if (std::strcmp(cap, Base64PathName(path)) == 0) return path;
+  }
+  return Base64Path::Scalar;
+}
+
+const PathRow& ActiveRow() {
+  static const PathRow& row = RowOf(Base64ActivePath());
+  return row;
+}
+
+int32_t EncodeOn(const PathRow& path, char* out, const unsigned char* data, uint32_t length) {
+  const uint32_t done = path.encode == nullptr ? 0 : path.encode(out, data, length);
+  const uint32_t written = done / 3 * 4;
+  return static_cast<int32_t>(written) + ScalarEncode(out + written, data + done, length - done);
+}
+
+int32_t DecodeOn(const PathRow& path, unsigned char* out, const char* text, uint32_t bound) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text);
+  const uint32_t groups = path.decode == nullptr ? 0 : path.decode(out, in, bound / 4);
+  return static_cast<int32_t>(3 * groups) +
+         ScalarDecode(out + 3 * groups, in + 4 * groups, bound - 4 * groups);
+}
+
+// The codec counts in 32 bits; longer texts go through it in pieces. A piece
+// of whole groups encodes or decodes exactly as it would inside the whole.
+constexpr size_t kEncodePiece = 3 << 20;
+constexpr size_t kDecodePiece = 4 << 20;
+
+}  // namespace
+
+const char* Base64PathName(Base64Path path) {
+  return RowOf(path).name;
+}
+
+Base64Path Base64BestPath() {
+  static const Base64Path best = DetectBestPath();
+  return best;
+}
+
+Base64Path Base64ActivePath() {
+  static const Base64Path active = std::min(Base64BestPath(), CapFromEnvironment());
+  return active;
+}
+
+int32_t Base64EncodeOn(Base64Path path, char* out, const unsigned char* data, uint32_t length) {
+  return EncodeOn(RowOf(std::min(path, Base64BestPath())), out, data, length);
+}
+
+int32_t Base64DecodeOn(Base64Path path, unsigned char* out, const char* text, uint32_t bound) {
+  return DecodeOn(RowOf(std::min(path, Base64BestPath())), out, text, bound);
+}
+
+int32_t Base64Encode(char* out, const unsigned char* data, uint32_t length) {
+  return EncodeOn(ActiveRow(), out, data, length);
+}
+
+int32_t Base64Decode(unsigned char* out, const char* text, uint32_t bound) {
+  return DecodeOn(ActiveRow(), out, text, bound);
+}
+
+void AppendBase64Encoded(std::string& out, std::string_view bytes) {
+  do {
+    const size_t take = std::min(bytes.size(), kEncodePiece);
+    const size_t base = out.size();
+    out.resize(base + (take + 2) / 3 * 4 + 1);
+    const int32_t written =
+        Base64Encode(&out[base], reinterpret_cast<const unsigned char*>(bytes.data()),
+                     static_cast<uint32_t>(take));
+    out.resize(base + static_cast<size_t>(written));
+    bytes.remove_prefix(take);
+  } while (!bytes.empty());
+}
+
+// The text's own end counts as a stop character, as the zero byte behind a
+// zero-terminated text would: its last, partial group is decoded from a copy
+// padded with zero bytes, so the codec never reads past the text.
+void AppendBase64Decoded(std::string& out, std::string_view text) {
+  for (;;) {
+    const size_t whole = std::min(text.size() / 4 * 4, kDecodePiece);
+    if (whole == 0) break;
+    const size_t base = out.size();
+    const size_t room = whole / 4 * 3;
+    out.resize(base + room + 1);
+    const auto decoded = static_cast<size_t>(Base64Decode(
+        reinterpret_cast<unsigned char*>(&out[base]), text.data(), static_cast<uint32_t>(whole)));
+    out.resize(base + decoded);
+    if (decoded < room) return;
+    text.remove_prefix(whole);
+  }
+  char last_group[4] = {};
+  std::copy(text.begin(), text.end(), last_group);
+  unsigned char bytes[4];
+  const int32_t decoded = Base64Decode(bytes, last_group, sizeof last_group);
+  out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(decoded));
 }
 
 }  // namespace tarvik

@@ -2,11 +2,17 @@
 // Base64 as used inside the download links: RFC 4648 section 4, the standard
 // alphabet, "=" padding, no line breaks.
 //
-// Both routines work on buffers that the caller owns and sizes, keep no state,
-// allocate nothing and never fail. Each leaves a zero byte right behind what it
-// wrote, so the output can be used as a zero-terminated text.
+// Base64Encode and Base64Decode work on buffers that the caller owns and
+// sizes, keep no state, allocate nothing and never fail. Each leaves a zero
+// byte right behind what it wrote, so the output can be used as a
+// zero-terminated text. They use the widest vector instructions the processor
+// has (see conversion/base64_paths.h) and give the same results on every
+// processor. The two Append functions do the same on texts of any length,
+// growing a string.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace tarvik {
 
@@ -27,6 +33,14 @@ int32_t Base64Encode(char* out, const unsigned char* data, uint32_t length);
 // byte, within that room, may be overwritten.
 // Returns the number of decoded bytes (never negative); out[result] is zero.
 int32_t Base64Decode(unsigned char* out, const char* text, uint32_t bound);
+
+// Appends the Base64 text of `bytes` to `out`, padded. Any length.
+void AppendBase64Encoded(std::string& out, std::string_view bytes);
+
+// Appends the bytes that the Base64 text `text` stands for, decoded as links
+// are: up to its first character outside the alphabet, its end counting as
+// one. Reads nothing outside `text`. Any length.
+void AppendBase64Decoded(std::string& out, std::string_view text);
 
 // The value (0 to 63) of an alphabet character, or -1 for a stop character.
 inline int Base64Value(unsigned char c) {

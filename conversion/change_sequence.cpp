@@ -22,9 +22,15 @@ struct UpdatingScope {
 void RunChangeSequence(FieldAccess& fields, ConverterField source) {
   if (g_updating) return;
   const UpdatingScope updating;
-  const std::string plain = ParseLink(source, fields.ReadField(source));
+  // Reused from one change to the next, so that a change allocates nothing
+  // once they have grown to the size of the texts; the flag keeps them to one
+  // sequence at a time.
+  static std::string plain;
+  static LinkBuilder links;
+  ParseLinkInto(source, fields.ReadField(source), plain);
   for (const ConverterField target : kAllFields) {
-    if (target != source) fields.WriteField(target, BuildLink(target, plain));
+    if (target == source) continue;
+    fields.WriteField(target, target == ConverterField::Plain ? plain : links.Build(target, plain));
   }
 }
 

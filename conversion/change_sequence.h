@@ -30,7 +30,8 @@ extern int g_updating;
 // work, reads the source's text, derives the plain address from it, and writes
 // the plain field and each link field, in dialog order, skipping the source.
 // The source itself is never written. One call, one thread: the flag is a
-// plain integer.
+// plain integer. Apart from what the FieldAccess does, a change allocates
+// nothing once earlier changes have met texts of its size.
 void RunChangeSequence(FieldAccess& fields, ConverterField source);
 
 }  // namespace tarvik

@@ -1,64 +1,66 @@
 #include "conversion/link_schemes.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "conversion/base64.h"
 
 namespace tarvik {
 namespace {
 
-// Rows in the order of ConverterField.
-constexpr LinkScheme kSchemes[] = {
-    {ConverterField::Thunder, "thunder://", "AA", "ZZ", false, 0, ""},
-    {ConverterField::FlashGet, "flashget://", "[FLASHGET]", "[FLASHGET]", true, 0, ""},
-    {ConverterField::Qqdl, "qqdl://", "", "", false, 0, ""},
-    {ConverterField::RayFile, "fs2you://", "", "", false, 7, "http://"},
-};
-
-// The codec counts in 32 bits; longer texts go through it in pieces. A piece
-// of whole groups encodes or decodes exactly as it would inside the whole.
+// The codec counts in 32 bits: longer payloads go through the string-level
+// encoder, in pieces.
 constexpr size_t kEncodePiece = 3 << 20;
-constexpr size_t kDecodePiece = 4 << 20;
 
-void AppendEncoded(std::string& out, std::string_view bytes) {
-  do {
-    const size_t take = std::min(bytes.size(), kEncodePiece);
-    const size_t base = out.size();
-    out.resize(base + (take + 2) / 3 * 4 + 1);
-    const int32_t written =
-        Base64Encode(&out[base], reinterpret_cast<const unsigned char*>(bytes.data()),
-                     static_cast<uint32_t>(take));
-    out.resize(base + static_cast<size_t>(written));
-    bytes.remove_prefix(take);
-  } while (!bytes.empty());
+// One row per link field; the columns are LinkScheme's members, in order
+// ("&" is ends_at_ampersand, "drop" dropped_bytes).
+// clang-format off
+constexpr LinkScheme kSchemes[] = {
+  // field                     prefix         front_marker  back_marker   &      drop  restored_front
+    {ConverterField::Thunder,  "thunder://",  "AA",         "ZZ",         false, 0,    ""},
+    {ConverterField::FlashGet, "flashget://", "[FLASHGET]", "[FLASHGET]", true,  0,    ""},
+    {ConverterField::Qqdl,     "qqdl://",     "",           "",           false, 0,    ""},
+    {ConverterField::RayFile,  "fs2you://",   "",           "",           false, 7,    "http://"},
+};
+// clang-format on
+
+// SchemeOf finds a field's row by the field's value.
+constexpr bool RowsInFieldOrder() {
+  for (size_t row = 0; row < std::size(kSchemes); ++row) {
+    if (static_cast<size_t>(kSchemes[row].field) !=
+        static_cast<size_t>(ConverterField::Thunder) + row) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(RowsInFieldOrder(), "kSchemes rows must follow the order of ConverterField");
+static_assert(std::size(kSchemes) == std::size(kAllFields) - 1, "one row per link field");
+
+// The payload decoded at `start` of `text` becomes the address: it moves
+// over the front marker and ends at its first zero byte, or before the back
+// marker; one resize cuts the string there. A payload shorter than its two
+// markers leaves nothing.
+void AddressFromPayloadAt(const LinkScheme& scheme, std::string& text, size_t start) {
+  const size_t decoded = text.size() - start;
+  const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
+  if (decoded < markers) {
+    text.resize(start);
+    return;
+  }
+  char* address = &text[start];
+  const size_t kept = decoded - markers;
+  std::copy(address + scheme.front_marker.size(), address + scheme.front_marker.size() + kept,
+            address);
+  const void* zero = std::memchr(address, 0, kept);
+  text.resize(start + (zero == nullptr
+                           ? kept
+                           : static_cast<size_t>(static_cast<const char*>(zero) - address)));
 }
 
 }  // namespace
-
-// The text's own end counts as a stop character, as the zero byte behind a
-// zero-terminated text would: its last, partial group is decoded from a copy
-// padded with zero bytes, so the codec never reads past the text.
-void AppendBase64Decoded(std::string& out, std::string_view text) {
-  for (;;) {
-    const size_t whole = std::min(text.size() / 4 * 4, kDecodePiece);
-    if (whole == 0) break;
-    const size_t base = out.size();
-    const size_t room = whole / 4 * 3;
-    out.resize(base + room + 1);
-    const auto decoded = static_cast<size_t>(Base64Decode(
-        reinterpret_cast<unsigned char*>(&out[base]), text.data(), static_cast<uint32_t>(whole)));
-    out.resize(base + decoded);
-    if (decoded < room) return;
-    text.remove_prefix(whole);
-  }
-  char last_group[4] = {};
-  std::copy(text.begin(), text.end(), last_group);
-  unsigned char bytes[4];
-  const int32_t decoded = Base64Decode(bytes, last_group, sizeof last_group);
-  out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(decoded));
-}
 
 const LinkScheme& SchemeOf(ConverterField field) {
   return kSchemes[static_cast<int>(field) - static_cast<int>(ConverterField::Thunder)];
@@ -72,7 +74,8 @@ std::string_view LinkTextOf(ConverterField field, std::string_view text) {
 
 std::string BuildLink(ConverterField field, std::string_view plain) {
   LinkBuilder builder;
-  return builder.Build(field, plain);
+  builder.Build(field, plain);
+  return std::move(builder.link_);
 }
 
 const std::string& LinkBuilder::Build(ConverterField field, std::string_view plain) {
@@ -82,9 +85,25 @@ const std::string& LinkBuilder::Build(ConverterField field, std::string_view pla
   }
   const LinkScheme& scheme = SchemeOf(field);
   plain.remove_prefix(std::min(scheme.dropped_bytes, plain.size()));
-  payload_.assign(scheme.front_marker).append(plain).append(scheme.back_marker);
-  link_.assign(scheme.prefix);
-  AppendEncoded(link_, payload_);
+  // Joined first, so that the codec runs once over the whole payload; each
+  // string is sized once, as a change of the dialog makes three links.
+  const std::string_view front = scheme.front_marker;
+  const std::string_view back = scheme.back_marker;
+  payload_.resize(front.size() + plain.size() + back.size());
+  char* payload = &payload_[0];
+  std::copy(front.begin(), front.end(), payload);
+  std::copy(plain.begin(), plain.end(), payload + front.size());
+  std::copy(back.begin(), back.end(), payload + front.size() + plain.size());
+  if (payload_.size() > kEncodePiece) {
+    link_.assign(scheme.prefix);
+    AppendBase64Encoded(link_, payload_);
+    return link_;
+  }
+  link_.resize(scheme.prefix.size() + (payload_.size() + 2) / 3 * 4);
+  std::copy(scheme.prefix.begin(), scheme.prefix.end(), &link_[0]);
+  // The codec's zero byte falls on the string's own terminator.
+  Base64Encode(&link_[scheme.prefix.size()], reinterpret_cast<const unsigned char*>(payload),
+               static_cast<uint32_t>(payload_.size()));
   return link_;
 }
 
@@ -99,24 +118,19 @@ void ParseLinkInto(ConverterField field, std::string_view text, std::string& pla
     plain.assign(text);
     return;
   }
+  const LinkScheme& scheme = SchemeOf(field);
   text = LinkTextOf(field, text);
-  text.remove_prefix(std::min(SchemeOf(field).prefix.size(), text.size()));
-  plain.clear();
+  text.remove_prefix(std::min(scheme.prefix.size(), text.size()));
+  // Decoded behind the restored front, then the markers come off in place.
+  plain.assign(scheme.restored_front);
   AppendBase64Decoded(plain, text);
-  AddressFromPayload(field, plain);
+  AddressFromPayloadAt(scheme, plain, scheme.restored_front.size());
 }
 
 void AddressFromPayload(ConverterField field, std::string& payload) {
   const LinkScheme& scheme = SchemeOf(field);
-  if (payload.size() < scheme.front_marker.size() + scheme.back_marker.size()) {
-    payload.assign(scheme.restored_front);
-    return;
-  }
-  payload.resize(payload.size() - scheme.back_marker.size());
-  payload.erase(0, scheme.front_marker.size());
-  const size_t zero = payload.find('\0');
-  if (zero != std::string::npos) payload.resize(zero);
   payload.insert(0, scheme.restored_front);
+  AddressFromPayloadAt(scheme, payload, scheme.restored_front.size());
 }
 
 }  // namespace tarvik

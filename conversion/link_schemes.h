@@ -1,5 +1,8 @@
 #pragma once
-// The four link schemes, as data, and the two operations on them.
+// The four link schemes, as data (one row each, found with SchemeOf), and the
+// two operations on them: building a link from a plain address (BuildLink, or
+// LinkBuilder, which reuses its storage) and parsing one back (ParseLink, or
+// ParseLinkInto, which reuses the caller's string).
 //
 // A link is the scheme's prefix followed by the Base64 text of a payload:
 // front marker + the plain address (less its first bytes, for RayFile) + back
@@ -31,11 +34,6 @@ struct LinkScheme {
   std::string_view restored_front;
 };
 
-// Appends the bytes that the Base64 text `text` stands for, decoded as links
-// are: up to its first character outside the alphabet, its end counting as
-// one. Any length.
-void AppendBase64Decoded(std::string& out, std::string_view text);
-
 // The row of a link field; `field` must not be Plain.
 const LinkScheme& SchemeOf(ConverterField field);
 
@@ -56,6 +54,8 @@ class LinkBuilder {
   const std::string& Build(ConverterField field, std::string_view plain);
 
  private:
+  friend std::string BuildLink(ConverterField field, std::string_view plain);
+
   std::string payload_;
   std::string link_;
 };

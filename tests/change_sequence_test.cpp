@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/link_schemes.h"
+#include "tests/counting_new.h"
 #include "tests/worked_examples.h"
 
 namespace tarvik {
@@ -99,6 +100,22 @@ TEST_F(ChangeSequence, LongAddressIsKeptWhole) {
   EXPECT_EQ(fields.text[F::Plain], plain);
   fields.Type(F::RayFile, fields.text[F::RayFile]);
   EXPECT_EQ(fields.text[F::Plain], plain);
+}
+
+TEST_F(ChangeSequence, AllocatesNothingOnceWarmedUp) {
+  // One decode and three encodes of a 100-byte address from each field. The
+  // fake fields allocate nothing once warmed up either, except ReadField's
+  // copy of the source's text, which it returns as a string.
+  const std::string plain = "http://example.com/" + std::string(81, 'f');
+  for (const F source : kAllFields) {
+    const std::string text = BuildLink(source, plain);
+    fields.Type(source, text);
+    const size_t before = testing::g_allocations;
+    fields.Type(source, text);
+    const size_t read_copy = text.size() > std::string().capacity() ? 1 : 0;
+    EXPECT_EQ(testing::g_allocations - before, read_copy) << "source " << static_cast<int>(source);
+    EXPECT_EQ(fields.text[F::Plain], plain);
+  }
 }
 
 TEST_F(ChangeSequence, DoesNothingWhileAnotherSequenceIsAtWork) {

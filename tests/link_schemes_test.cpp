@@ -46,6 +46,21 @@ TEST(LinkSchemes, BuildsAndParsesTheWorkedExamples) {
   }
 }
 
+TEST(LinkBuilder, BuildsFromItsOwnEarlierLink) {
+  // The address passed in lies in the storage that the new link is built in.
+  for (const F first : kLinkFields) {
+    for (const F second : kLinkFields) {
+      LinkBuilder builder;
+      const std::string& earlier = builder.Build(first, "http://a.b/c");
+      const std::string expected = BuildLink(second, earlier);
+      EXPECT_EQ(builder.Build(second, earlier), expected);
+      EXPECT_EQ(
+          builder.Build(second, std::string_view(builder.Build(first, "http://a.b/c")).substr(3)),
+          BuildLink(second, BuildLink(first, "http://a.b/c").substr(3)));
+    }
+  }
+}
+
 TEST(BuildLink, LeavesOutTheFirstSevenBytesForRayFile) {
   const LinkCase cases[] = {
       {F::RayFile, "ftp://q/r", "fs2you://L3I="},
