@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 """tarvik-cli against its yardsticks, measured in one run on the same data:
 one million Thunder links of 16 to 200 bytes each, decoded to plain
-addresses and encoded back; a Python 3 loop with the base64 module and
-coreutils base64 on the same Base64 bytes as one stream; and the cost of one
-conversion from a shell against /bin/true.
+addresses and encoded back; a minimal Python 3 loop with the base64 module,
+coreutils base64 on the same Base64 bytes as one stream, and cat; and the
+cost of one conversion from a shell against /bin/true. Every contender runs
+the same number of rounds, in a new random order each round; each reports
+its median with the minimum and maximum, and the ratios are of medians.
 
-Usage: cli_bench.py PATH/TO/tarvik-cli [WORK_DIR]
+Usage: cli_bench.py PATH/TO/tarvik-cli [WORK_DIR] [ROUNDS]
 """
 import base64
 import os
 import random
+import statistics
 import subprocess
 import sys
 import time
@@ -17,34 +20,28 @@ import time
 LINKS = 1_000_000
 
 
-def best_of(runs, command, stdin_path, stdout=subprocess.DEVNULL):
-    best = None
-    for _ in range(runs):
-        with open(stdin_path, "rb") as stdin:
-            start = time.perf_counter()
-            subprocess.run(command, stdin=stdin, stdout=stdout, check=True)
-            elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
-    return best
+PYTHON_DECODE = ("import sys\nfrom base64 import b64decode\nw = sys.stdout.buffer.write\n"
+                 "for l in sys.stdin.buffer: w(b64decode(l[10:].rstrip())[2:-2] + b'\\n')\n")
+PYTHON_ENCODE = ("import sys\nfrom base64 import b64encode\nw = sys.stdout.buffer.write\n"
+                 "for l in sys.stdin.buffer: "
+                 "w(b'thunder://' + b64encode(b'AA' + l.rstrip(b'\\n') + b'ZZ') + b'\\n')\n")
 
 
-def python_loop(path, decode):
-    """The same conversion as a Python 3 loop with the base64 module, writing
-    its lines as tarvik-cli does."""
+def timed(command, stdin_path):
+    with open(stdin_path, "rb") as stdin:
+        start = time.perf_counter()
+        subprocess.run(command, stdin=stdin, stdout=subprocess.DEVNULL, check=True)
+        return time.perf_counter() - start
+
+
+def starts(command, count=200):
     start = time.perf_counter()
-    with open(path, "rb") as lines, open(os.devnull, "wb") as out:
-        if decode:
-            for line in lines:
-                out.write(base64.b64decode(line[10:].rstrip(b"\n"))[2:-2] + b"\n")
-        else:
-            for line in lines:
-                out.write(b"thunder://" + base64.b64encode(b"AA" + line.rstrip(b"\n") + b"ZZ") + b"\n")
-    return time.perf_counter() - start
+    for _ in range(count):
+        subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+    return (time.perf_counter() - start) / count
 
 
-def main():
-    cli = os.path.abspath(sys.argv[1])
-    work = sys.argv[2] if len(sys.argv) > 2 else "build/bench-cli"
+def make_data(work):
     os.makedirs(work, exist_ok=True)
     paths = {name: os.path.join(work, name) for name in ("links", "addresses", "stream.b64", "payloads")}
     generator = random.Random(1000000)
@@ -62,31 +59,44 @@ def main():
             payloads.write(payload)
     with open(paths["payloads"], "rb") as source, open(paths["stream.b64"], "wb") as stream:
         subprocess.run(["base64", "-w0"], stdin=source, stdout=stream, check=True)
+    return paths
 
-    decode = best_of(3, [cli], paths["links"])
-    encode = best_of(3, [cli, "--to", "thunder"], paths["addresses"])
-    coreutils_decode = best_of(3, ["base64", "-d"], paths["stream.b64"])
-    coreutils_encode = best_of(3, ["base64", "-w0"], paths["payloads"])
-    python_decode = python_loop(paths["links"], decode=True)
-    python_encode = python_loop(paths["addresses"], decode=False)
 
-    starts = 300
-    def many(command):
-        start = time.perf_counter()
-        for _ in range(starts):
-            subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
-        return (time.perf_counter() - start) / starts
-    one_conversion = min(many([cli, "thunder://QUFodHRwOi8vYS5iL2NaWg=="]) for _ in range(3))
-    true = min(many(["/bin/true"]) for _ in range(3))
-
+def main():
+    cli = os.path.abspath(sys.argv[1])
+    paths = make_data(sys.argv[2] if len(sys.argv) > 2 else "build/bench-cli")
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    python = sys.executable
+    contenders = {
+        "tarvik-cli decode": lambda: timed([cli], paths["links"]),
+        "Python loop decode": lambda: timed([python, "-c", PYTHON_DECODE], paths["links"]),
+        "base64 -d": lambda: timed(["base64", "-d"], paths["stream.b64"]),
+        "cat links": lambda: timed(["cat"], paths["links"]),
+        "tarvik-cli encode": lambda: timed([cli, "--to", "thunder"], paths["addresses"]),
+        "Python loop encode": lambda: timed([python, "-c", PYTHON_ENCODE], paths["addresses"]),
+        "base64 -w0": lambda: timed(["base64", "-w0"], paths["payloads"]),
+        "one conversion": lambda: starts([cli, "thunder://QUFodHRwOi8vYS5iL2NaWg=="]),
+        "/bin/true": lambda: starts(["/bin/true"]),
+    }
+    times = {name: [] for name in contenders}
+    for _ in range(rounds):
+        order = list(contenders)
+        random.shuffle(order)
+        for name in order:
+            times[name].append(contenders[name]())
+    median = {name: statistics.median(values) for name, values in times.items()}
     size = os.path.getsize(paths["links"]) / 1e6
-    print(f"{LINKS} Thunder links, {size:.0f} MB")
-    print(f"decode: {decode:.3f} s; {python_decode / decode:.1f}x faster than the Python loop; "
-          f"{decode / coreutils_decode:.2f}x the time of base64 -d")
-    print(f"encode: {encode:.3f} s; {python_encode / encode:.1f}x faster than the Python loop; "
-          f"{encode / coreutils_encode:.2f}x the time of base64 -w0")
-    print(f"one conversion from a shell: {one_conversion * 1e3:.2f} ms, "
-          f"{one_conversion / true:.2f}x /bin/true")
+    print(f"{LINKS} Thunder links, {size:.0f} MB; {rounds} rounds, median [min-max]")
+    for name, values in times.items():
+        unit, scale = ("ms", 1e3) if name in ("one conversion", "/bin/true") else ("s", 1)
+        print(f"  {name:20} {median[name] * scale:8.3f} {unit} "
+              f"[{min(values) * scale:.3f}-{max(values) * scale:.3f}]")
+    print(f"decode: {median['Python loop decode'] / median['tarvik-cli decode']:.1f}x faster than the "
+          f"Python loop; {median['tarvik-cli decode'] / median['base64 -d']:.2f}x the time of base64 -d; "
+          f"{median['tarvik-cli decode'] / median['cat links']:.1f}x the time of cat")
+    print(f"encode: {median['Python loop encode'] / median['tarvik-cli encode']:.1f}x faster than the "
+          f"Python loop; {median['tarvik-cli encode'] / median['base64 -w0']:.2f}x the time of base64 -w0")
+    print(f"one conversion from a shell: {median['one conversion'] / median['/bin/true']:.2f}x /bin/true")
 
 
 if __name__ == "__main__":

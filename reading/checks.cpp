@@ -18,13 +18,17 @@ std::string Shown(char c) {
 
 }  // namespace
 
-void CheckBase64Text(std::string_view base64, size_t decoded, bool pedantic,
-                     std::vector<std::string>& findings) {
-  // Where the decoder stopped, from what it made: each group of four
-  // characters gives three bytes, a last group of k characters k - 1 bytes;
-  // a group of one character gives none.
+size_t Base64DataLength(std::string_view base64, size_t decoded) {
+  // Each group of four characters gives three bytes, a last group of k
+  // characters k - 1 bytes; a group of one character gives none.
   size_t data = decoded / 3 * 4 + (decoded % 3 == 0 ? 0 : decoded % 3 + 1);
   if (data < base64.size() && Base64Value(static_cast<unsigned char>(base64[data])) >= 0) ++data;
+  return data;
+}
+
+void CheckBase64Text(std::string_view base64, size_t decoded, bool pedantic,
+                     std::vector<std::string>& findings) {
+  const size_t data = Base64DataLength(base64, decoded);
   size_t end = data;
   while (end < base64.size() && end - data < 2 && base64[end] == '=')
     ++end;
@@ -62,8 +66,6 @@ void CheckPayload(ConverterField field, std::string_view payload,
   } else if (payload.size() == markers) {
     findings.emplace_back("empty address");
   }
-  if (payload.find('\0') != std::string_view::npos)
-    findings.emplace_back("address holds a zero byte");
 }
 
 }  // namespace tarvik::reading

@@ -11,6 +11,10 @@
 
 namespace tarvik::reading {
 
+// The length of the alphabet characters that start `base64`, of which the
+// lenient decoder made `decoded` bytes (it stops at the first other one).
+size_t Base64DataLength(std::string_view base64, size_t decoded);
+
 // The findings on `base64`, the text behind a link's prefix (after the
 // FlashGet cut), of which the lenient decoder made `decoded` bytes: a stray
 // character, a character left over, missing padding, and, with `pedantic`,
@@ -20,7 +24,7 @@ void CheckBase64Text(std::string_view base64, size_t decoded, bool pedantic,
                      std::vector<std::string>& findings);
 
 // The findings on the decoded payload of a `field` link: markers missing, no
-// address, a zero byte.
+// address. (A zero byte shows when the address is cut there.)
 void CheckPayload(ConverterField field, std::string_view payload,
                   std::vector<std::string>& findings);
 

@@ -73,11 +73,6 @@ bool Continues(const Form& form, std::string_view held, std::string_view next) {
                                                             marker.size(), marker) == 0;
 }
 
-bool StartsLinkName(char c) {
-  c = static_cast<char>(c | 0x20);
-  return c == 't' || c == 'f' || c == 'q';
-}
-
 }  // namespace
 
 Extractor::Extractor(std::optional<ConverterField> only) : only_(only) {}
@@ -100,7 +95,7 @@ void Extractor::Feed(std::string_view line, long long number, std::vector<FoundL
     held_.reset();
   }
   for (; at < line.size(); ++at) {
-    if (!StartsLinkName(line[at])) continue;
+    if (!MayStartLink(line[at])) continue;
     const Form form = FormOf(line.substr(at));
     if (form.field == ConverterField::Plain || (only_ && *only_ != form.field)) continue;
     const size_t base64 = at + form.prefix_length;

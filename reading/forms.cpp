@@ -1,5 +1,8 @@
 #include "reading/forms.h"
 
+#include <array>
+#include <iterator>
+
 #include "conversion/link_schemes.h"
 
 namespace tarvik::reading {
@@ -15,8 +18,23 @@ constexpr std::string_view kEncodedSeparator = "%3a%2f%2f";
 
 }  // namespace
 
+bool MayStartLink(char c) {
+  static const std::array<bool, 256> firsts = [] {
+    std::array<bool, 256> letters{};
+    for (const ConverterField field : kLinkFields) {
+      const auto first = static_cast<unsigned char>(SchemeOf(field).prefix[0]);
+      letters[first] = true;
+      letters[first & ~0x20u] = true;
+    }
+    return letters;
+  }();
+  return firsts[static_cast<unsigned char>(c)];
+}
+
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
+  // Most links are written as their scheme writes them.
+  if (text.compare(0, prefix.size(), prefix) == 0) return true;
   for (size_t i = 0; i < prefix.size(); ++i) {
     if (Lower(text[i]) != Lower(prefix[i])) return false;
   }
@@ -24,8 +42,18 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 }
 
 Form FormOf(std::string_view text) {
-  for (const ConverterField field : kLinkFields) {
-    const std::string_view prefix = SchemeOf(field).prefix;
+  if (text.empty() || !MayStartLink(text[0])) return {};
+  const char first = Lower(text[0]);
+  static const std::array<std::string_view, std::size(kLinkFields)> prefixes = [] {
+    std::array<std::string_view, std::size(kLinkFields)> all;
+    for (size_t i = 0; i < all.size(); ++i)
+      all[i] = SchemeOf(kLinkFields[i]).prefix;
+    return all;
+  }();
+  for (size_t i = 0; i < prefixes.size(); ++i) {
+    const ConverterField field = kLinkFields[i];
+    const std::string_view prefix = prefixes[i];
+    if (prefix[0] != first) continue;
     if (StartsWithIgnoringCase(text, prefix)) return {field, prefix.size(), false};
     const std::string_view name = prefix.substr(0, prefix.size() - kSeparator.size());
     if (StartsWithIgnoringCase(text, name) &&

@@ -26,6 +26,10 @@ Form FormOf(std::string_view text);
 // the rest of the prefix is not whole ("thunder:/QUFo"); else Plain.
 ConverterField BrokenPrefixOf(std::string_view text);
 
+// Whether a link prefix begins with the letter `c` (in any case): most text
+// is passed over by this one look.
+bool MayStartLink(char c);
+
 // Whether `text` starts with `prefix`, comparing ASCII letters without case.
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 

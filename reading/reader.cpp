@@ -87,32 +87,53 @@ void Reader::Read(std::string_view input, Reading& reading) {
 // `rest` is the text behind the prefix of a `field` link; it must not lie in
 // `reading` or in `link_` unless it is all of `link_`.
 void Reader::ReadTolerant(ConverterField field, std::string_view rest, Reading& reading) {
-  if (NeedsRepair(rest)) {
+  const auto base64_of = [field](std::string_view text) {
+    if (SchemeOf(field).ends_at_ampersand) text = text.substr(0, text.find('&'));
+    return StripTrailingSlash(text);
+  };
+  std::string_view base64 = base64_of(rest);
+  Decode(field, base64, reading.bytes);
+  // Most links need no repair: the decoder reads them up to their padding,
+  // and what follows holds nothing that a repair looks for.
+  if (NeedsRepair(rest.substr(Base64DataLength(base64, reading.bytes.size())))) {
     if (rest.data() != link_.data()) link_.assign(rest);
     repairs_.clear();
     RepairBase64(link_, repairs_);
     for (const std::string_view repair : repairs_)
       Report(std::string(repair), reading);
-    rest = link_;
+    base64 = base64_of(link_);
+    Decode(field, base64, reading.bytes);
   }
-  if (SchemeOf(field).ends_at_ampersand) rest = rest.substr(0, rest.find('&'));
-  ReadLink(field, StripTrailingSlash(rest), reading);
+  Check(field, base64, reading);
 }
 
-// `base64` is the Base64 text of a `field` link.
 void Reader::ReadLink(ConverterField field, std::string_view base64, Reading& reading) {
-  std::string& bytes = reading.bytes;
+  Decode(field, base64, reading.bytes);
+  Check(field, base64, reading);
+}
+
+void Reader::Decode(ConverterField field, std::string_view base64, std::string& bytes) {
   bytes.clear();
   // Room for the whole payload at once: grown in steps, a long one would be
   // held twice while it moves.
   bytes.reserve(base64.size() / 4 * 3 + 3 + SchemeOf(field).restored_front.size());
   AppendBase64Decoded(bytes, base64);
+}
+
+// `reading.bytes` holds the payload decoded from `base64`.
+void Reader::Check(ConverterField field, std::string_view base64, Reading& reading) {
   findings_.clear();
-  CheckBase64Text(base64, bytes.size(), options_.strict, findings_);
-  CheckPayload(field, bytes, findings_);
+  CheckBase64Text(base64, reading.bytes.size(), options_.strict, findings_);
+  CheckPayload(field, reading.bytes, findings_);
+  const LinkScheme& scheme = SchemeOf(field);
+  const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
+  const size_t address = reading.bytes.size() < markers ? 0 : reading.bytes.size() - markers;
+  AddressFromPayload(field, reading.bytes);
+  // The address ends at a zero byte in the payload.
+  if (reading.bytes.size() < scheme.restored_front.size() + address)
+    findings_.emplace_back("address holds a zero byte");
   for (std::string& finding : findings_)
     Report(std::move(finding), reading);
-  AddressFromPayload(field, bytes);
 }
 
 void Reader::ReadPlain(std::string_view text, Reading& reading) {

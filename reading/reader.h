@@ -83,6 +83,8 @@ class Reader {
   void ReadPlain(std::string_view text, Reading& reading);
   void ReadTolerant(ConverterField field, std::string_view rest, Reading& reading);
   void ReadLink(ConverterField field, std::string_view base64, Reading& reading);
+  static void Decode(ConverterField field, std::string_view base64, std::string& bytes);
+  void Check(ConverterField field, std::string_view base64, Reading& reading);
   void ShowAddress(Reading& reading);
 
   const ReadOptions& options_;

@@ -81,9 +81,18 @@ bool EndsWithReference(std::string_view text) {
   return true;
 }
 
+bool IsAsciiAlphanumeric(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 }  // namespace
 
 std::string_view StripWrappers(std::string_view text) {
+  // No wrapper starts with a letter or digit, and none ends with one or "=".
+  if (!text.empty() && IsAsciiAlphanumeric(text.front()) &&
+      (IsAsciiAlphanumeric(text.back()) || text.back() == '=')) {
+    return text;
+  }
   for (bool changed = true; changed;) {
     changed = false;
     text = TrimBlanks(text);
@@ -99,6 +108,7 @@ std::string_view StripWrappers(std::string_view text) {
 }
 
 std::string_view StripTrailingPunctuation(std::string_view link) {
+  if (!link.empty() && (IsAsciiAlphanumeric(link.back()) || link.back() == '=')) return link;
   for (bool changed = true; changed;) {
     changed = false;
     link = TrimBlanks(link);
