@@ -267,8 +267,6 @@ bool ReadLines(InputStream& input, Session& session) {
   return session.EndSource() && session.Flush();
 }
 
-}  // namespace
-
 int Run(const Options& options, int input, int output, int error) {
   Session session(options, output, error);
   if (options.help || options.version) {
@@ -297,6 +295,8 @@ int Run(const Options& options, int input, int output, int error) {
   }
   return session.Status();
 }
+
+}  // namespace
 
 int UsageError(std::string_view message, int error) {
   OutputStream errors(error);

@@ -28,8 +28,6 @@ enum ExitStatus : int {
 
 int Main(const std::vector<std::string>& arguments, int input, int output, int error);
 
-int Run(const Options& options, int input, int output, int error);
-
 // Writes "tarvik-cli: MESSAGE (tarvik-cli --help for usage)"; returns kUsageError.
 int UsageError(std::string_view message, int error);
 

@@ -9,6 +9,7 @@
 #include "cli/system_charsets.h"
 #include "conversion/link_schemes.h"
 #include "reading/charsets.h"
+#include "tests/worked_examples.h"
 
 namespace tarvik::cli {
 namespace {
@@ -47,21 +48,23 @@ void Check(const Case& c) {
 }
 
 TEST(Converter, RecognisesFormsByPrefix) {
+  using testing::Worked;
+  const std::string plain = Worked(F::Plain) + "\n";
   const Case cases[] = {
-      {{}, "thunder://QUFodHRwOi8vYS5iL2NaWg==", "http://a.b/c\n"},
-      {{}, "  THUNDER://QUFodHRwOi8vYS5iL2NaWg==\t", "http://a.b/c\n"},
-      {{}, "FlashGet://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=&123", "http://a.b/c\n"},
-      {{}, "qqdl://aHR0cDovL2EuYi9j", "http://a.b/c\n"},
-      {{}, "fs2you://YS5iL2M=", "http://a.b/c\n"},
-      {{}, " http://a.b/c ", "http://a.b/c\n"},
+      {{}, Worked(F::Thunder), plain},
+      {{}, "  THUNDER://QUFodHRwOi8vYS5iL2NaWg==\t", plain},
+      {{}, "FlashGet://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=&123", plain},
+      {{}, Worked(F::Qqdl), plain},
+      {{}, Worked(F::RayFile), plain},
+      {{}, " http://a.b/c ", plain},
       {{}, "", "\n"},
-      {{"--to", "thunder"}, "http://a.b/c", "thunder://QUFodHRwOi8vYS5iL2NaWg==\n"},
-      {{"--to", "rayfile"}, "qqdl://aHR0cDovL2EuYi9j", "fs2you://YS5iL2M=\n"},
+      {{"--to", "thunder"}, Worked(F::Plain), Worked(F::Thunder) + "\n"},
+      {{"--to", "rayfile"}, Worked(F::Qqdl), Worked(F::RayFile) + "\n"},
       {{"--to", "all"},
-       "fs2you://YS5iL2M=",
-       "plain: http://a.b/c\nthunder: thunder://QUFodHRwOi8vYS5iL2NaWg==\n"
-       "flashget: flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=\n"
-       "qqdl: qqdl://aHR0cDovL2EuYi9j\nrayfile: fs2you://YS5iL2M=\n"},
+       Worked(F::RayFile),
+       "plain: " + Worked(F::Plain) + "\nthunder: " + Worked(F::Thunder) +
+           "\nflashget: " + Worked(F::FlashGet) + "\nqqdl: " + Worked(F::Qqdl) +
+           "\nrayfile: " + Worked(F::RayFile) + "\n"},
   };
   for (const Case& c : cases)
     Check(c);
