@@ -16,6 +16,11 @@ constexpr size_t kPieceBytes = 3 << 14;
 }  // namespace
 
 void LinkWriter::Write(ConverterField field, std::string_view plain, Output& out) {
+  // An everyday address's link is built whole, at once.
+  if (plain.size() <= kPieceBytes) {
+    out.Append(whole_.Build(field, plain));
+    return;
+  }
   const LinkScheme& scheme = SchemeOf(field);
   plain.remove_prefix(std::min(plain.size(), scheme.dropped_bytes));
   out.Append(scheme.prefix);

@@ -1,7 +1,8 @@
 #pragma once
-// Writes links to an Output in pieces of bounded size: the Base64 text of
-// front marker + address + back marker is encoded as the bytes come, so that
-// neither the payload nor the link of a long address is ever held whole. The
+// Writes links to an Output, a long address's link in pieces of bounded
+// size: the Base64 text of front marker + address + back marker is encoded
+// as the bytes come, so that neither its payload nor its link is ever held
+// whole. The
 // bytes written are those of BuildLink.
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "cli/output.h"
 #include "conversion/converter_field.h"
+#include "conversion/link_schemes.h"
 
 namespace tarvik::cli {
 
@@ -20,6 +22,7 @@ class LinkWriter {
  private:
   void Encode(Output& out);
 
+  LinkBuilder whole_;
   // Payload bytes not yet encoded; encoded whenever it holds a whole piece.
   std::string pending_;
   std::string text_;

@@ -65,7 +65,8 @@ Form FormOf(std::string_view text) {
 }
 
 ConverterField BrokenPrefixOf(std::string_view text) {
-  if (FormOf(text).field != ConverterField::Plain) return ConverterField::Plain;
+  if (text.empty() || !MayStartLink(text[0]) || FormOf(text).field != ConverterField::Plain)
+    return ConverterField::Plain;
   for (const ConverterField field : kLinkFields) {
     const std::string_view prefix = SchemeOf(field).prefix;
     const std::string_view name = prefix.substr(0, prefix.size() - kSeparator.size() + 1);
