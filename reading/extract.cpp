@@ -13,14 +13,6 @@ bool InAlphabet(char c) {
   return Base64Value(static_cast<unsigned char>(c)) >= 0;
 }
 
-// The character that an escape of "+", "/" or "=" at `at` stands for, or 0.
-char EscapedAt(std::string_view text, size_t at) {
-  if (at + 2 >= text.size() || text[at] != '%') return 0;
-  if (HexValue(text[at + 1]) < 0 || HexValue(text[at + 2]) < 0) return 0;
-  const char c = static_cast<char>(HexValue(text[at + 1]) * 16 + HexValue(text[at + 2]));
-  return c == '+' || c == '/' || c == '=' ? c : 0;
-}
-
 // A Base64 text in free text: where it ends, how many characters of Base64
 // it stands for (an escape is one), and whether it ends in padding.
 struct Run {
@@ -32,13 +24,13 @@ struct Run {
 // The Base64 text that starts at `at`, as a link found in text may hold it:
 // the alphabet, the URL-safe "-" and "_", escapes of "+" and "/", then up to
 // two padding characters, plain or escaped.
-Run Base64Run(std::string_view text, size_t at) {
+Run RunInText(std::string_view text, size_t at) {
   Run run{at, 0, false};
   for (;; ++run.characters) {
     if (run.end < text.size() &&
         (InAlphabet(text[run.end]) || text[run.end] == '-' || text[run.end] == '_')) {
       ++run.end;
-    } else if (const char c = EscapedAt(text, run.end); c == '+' || c == '/') {
+    } else if (const char c = EscapedBase64At(text, run.end); c == '+' || c == '/') {
       run.end += 3;
     } else {
       break;
@@ -47,7 +39,7 @@ Run Base64Run(std::string_view text, size_t at) {
   for (int pad = 0; pad < 2; ++pad, ++run.characters) {
     if (run.end < text.size() && text[run.end] == '=') {
       ++run.end;
-    } else if (EscapedAt(text, run.end) == '=') {
+    } else if (EscapedBase64At(text, run.end) == '=') {
       run.end += 3;
     } else {
       break;
@@ -85,7 +77,7 @@ void Extractor::Feed(std::string_view line, long long number, std::vector<FoundL
   size_t at = 0;
   if (held_) {
     // The rest of a link broken at the end of the last line.
-    const size_t end = Base64Run(line, 0).end;
+    const size_t end = RunInText(line, 0).end;
     if (end > 0 && Continues(held_form_, held_->text, line.substr(0, end))) {
       held_->text.append("\n").append(line.substr(0, end));
       held_->joined = true;
@@ -99,7 +91,7 @@ void Extractor::Feed(std::string_view line, long long number, std::vector<FoundL
     const Form form = FormOf(line.substr(at));
     if (form.field == ConverterField::Plain || (only_ && *only_ != form.field)) continue;
     const size_t base64 = at + form.prefix_length;
-    const Run run = Base64Run(line, base64);
+    const Run run = RunInText(line, base64);
     const size_t end = run.end;
     if (end == base64) continue;
     FoundLink link{std::string(line.substr(at, end - at)), number, false};

@@ -21,13 +21,9 @@ void UndoPercentEscapes(std::string& text) {
   size_t to = 0;
   for (size_t from = 0; from < text.size(); ++from, ++to) {
     char c = text[from];
-    if (c == '%' && from + 2 < text.size()) {
-      const int value = HexValue(text[from + 1]) * 16 + HexValue(text[from + 2]);
-      if (HexValue(text[from + 1]) >= 0 && HexValue(text[from + 2]) >= 0 &&
-          (value == '+' || value == '/' || value == '=')) {
-        c = static_cast<char>(value);
-        from += 2;
-      }
+    if (const char escaped = EscapedBase64At(text, from); escaped != 0) {
+      c = escaped;
+      from += 2;
     }
     text[to] = c;
   }
@@ -53,6 +49,13 @@ void UndoUrlSafeAlphabet(std::string& text) {
 }
 
 }  // namespace
+
+char EscapedBase64At(std::string_view text, size_t at) {
+  if (at + 2 >= text.size() || text[at] != '%') return 0;
+  if (HexValue(text[at + 1]) < 0 || HexValue(text[at + 2]) < 0) return 0;
+  const char c = static_cast<char>(HexValue(text[at + 1]) * 16 + HexValue(text[at + 2]));
+  return c == '+' || c == '/' || c == '=' ? c : 0;
+}
 
 const Repair kRepairs[] = {
     {"Base64 text held HTML character references", "&", UndoHtmlReferences},

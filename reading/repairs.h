@@ -22,6 +22,10 @@ struct Repair {
 extern const Repair kRepairs[];
 extern const size_t kRepairCount;
 
+// The character that a percent escape of "+", "/" or "=" at `at` of `text`
+// stands for ("%2B", "%2f", "%3D"), or 0 when none starts there.
+char EscapedBase64At(std::string_view text, size_t at);
+
 // The Base64 text at the start of `text`: alphabet characters, then the
 // padding characters.
 std::string_view Base64Run(std::string_view text);
