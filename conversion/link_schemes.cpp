@@ -42,13 +42,13 @@ static_assert(std::size(kSchemes) == std::size(kAllFields) - 1, "one row per lin
 // The payload decoded at `start` of `text` becomes the address: it moves
 // over the front marker and ends at its first zero byte, or before the back
 // marker; one resize cuts the string there. A payload shorter than its two
-// markers leaves nothing.
-void AddressFromPayloadAt(const LinkScheme& scheme, std::string& text, size_t start) {
+// markers leaves nothing. Returns whether a zero byte cut it.
+bool AddressFromPayloadAt(const LinkScheme& scheme, std::string& text, size_t start) {
   const size_t decoded = text.size() - start;
   const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
   if (decoded < markers) {
     text.resize(start);
-    return;
+    return false;
   }
   char* address = &text[start];
   const size_t kept = decoded - markers;
@@ -58,6 +58,7 @@ void AddressFromPayloadAt(const LinkScheme& scheme, std::string& text, size_t st
   text.resize(start + (zero == nullptr
                            ? kept
                            : static_cast<size_t>(static_cast<const char*>(zero) - address)));
+  return zero != nullptr;
 }
 
 }  // namespace
@@ -119,18 +120,22 @@ void ParseLinkInto(ConverterField field, std::string_view text, std::string& pla
     return;
   }
   const LinkScheme& scheme = SchemeOf(field);
-  text = LinkTextOf(field, text);
-  text.remove_prefix(std::min(scheme.prefix.size(), text.size()));
   // Decoded behind the restored front, then the markers come off in place.
   plain.assign(scheme.restored_front);
-  AppendBase64Decoded(plain, text);
+  AppendBase64Decoded(plain, Base64TextOf(field, text));
   AddressFromPayloadAt(scheme, plain, scheme.restored_front.size());
 }
 
-void AddressFromPayload(ConverterField field, std::string& payload) {
+std::string_view Base64TextOf(ConverterField field, std::string_view text) {
+  text = LinkTextOf(field, text);
+  text.remove_prefix(std::min(SchemeOf(field).prefix.size(), text.size()));
+  return text;
+}
+
+bool AddressFromPayload(ConverterField field, std::string& payload) {
   const LinkScheme& scheme = SchemeOf(field);
   payload.insert(0, scheme.restored_front);
-  AddressFromPayloadAt(scheme, payload, scheme.restored_front.size());
+  return AddressFromPayloadAt(scheme, payload, scheme.restored_front.size());
 }
 
 }  // namespace tarvik

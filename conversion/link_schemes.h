@@ -67,11 +67,16 @@ class LinkBuilder {
 // ends at its first zero byte.
 std::string ParseLink(ConverterField field, std::string_view text);
 
+// The Base64 text of a `field` link field's text, as ParseLink decodes it:
+// after the FlashGet cut, less the prefix's length (by count).
+std::string_view Base64TextOf(ConverterField field, std::string_view text);
+
 // Turns the decoded payload of a `field` link into the plain address it
 // stands for, in place, as ParseLink does: the markers come off by count (a
 // payload shorter than both gives the empty address), the restored front
-// goes on, and the address ends at its first zero byte.
-void AddressFromPayload(ConverterField field, std::string& payload);
+// goes on, and the address ends at its first zero byte. Returns whether the
+// address was cut at such a zero byte.
+bool AddressFromPayload(ConverterField field, std::string& payload);
 
 // The same, into `plain`, whose storage is reused: no allocation once it has
 // grown to the size of the addresses seen. `text` must not lie in `plain`.

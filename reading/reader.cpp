@@ -54,8 +54,7 @@ void Reader::Read(std::string_view input, Reading& reading) {
                  std::string(prefix) + ")",
              reading);
     }
-    const std::string_view link = LinkTextOf(field, input);
-    ReadLink(field, link.substr(std::min(SchemeOf(field).prefix.size(), link.size())), reading);
+    ReadLink(field, Base64TextOf(field, input), reading);
     if (reading.ok()) ShowAddress(reading);
     return;
   }
@@ -88,8 +87,7 @@ void Reader::Read(std::string_view input, Reading& reading) {
 // `reading` or in `link_` unless it is all of `link_`.
 void Reader::ReadTolerant(ConverterField field, std::string_view rest, Reading& reading) {
   const auto base64_of = [field](std::string_view text) {
-    if (SchemeOf(field).ends_at_ampersand) text = text.substr(0, text.find('&'));
-    return StripTrailingSlash(text);
+    return StripTrailingSlash(LinkTextOf(field, text));
   };
   std::string_view base64 = base64_of(rest);
   Decode(field, base64, reading.bytes);
@@ -125,13 +123,7 @@ void Reader::Check(ConverterField field, std::string_view base64, Reading& readi
   findings_.clear();
   CheckBase64Text(base64, reading.bytes.size(), options_.strict, findings_);
   CheckPayload(field, reading.bytes, findings_);
-  const LinkScheme& scheme = SchemeOf(field);
-  const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
-  const size_t address = reading.bytes.size() < markers ? 0 : reading.bytes.size() - markers;
-  AddressFromPayload(field, reading.bytes);
-  // The address ends at a zero byte in the payload.
-  if (reading.bytes.size() < scheme.restored_front.size() + address)
-    findings_.emplace_back("address holds a zero byte");
+  if (AddressFromPayload(field, reading.bytes)) findings_.emplace_back("address holds a zero byte");
   for (std::string& finding : findings_)
     Report(std::move(finding), reading);
 }
