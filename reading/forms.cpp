@@ -1,7 +1,6 @@
 #include "reading/forms.h"
 
 #include <array>
-#include <iterator>
 
 #include "conversion/link_schemes.h"
 
@@ -44,15 +43,8 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 Form FormOf(std::string_view text) {
   if (text.empty() || !MayStartLink(text[0])) return {};
   const char first = Lower(text[0]);
-  static const std::array<std::string_view, std::size(kLinkFields)> prefixes = [] {
-    std::array<std::string_view, std::size(kLinkFields)> all;
-    for (size_t i = 0; i < all.size(); ++i)
-      all[i] = SchemeOf(kLinkFields[i]).prefix;
-    return all;
-  }();
-  for (size_t i = 0; i < prefixes.size(); ++i) {
-    const ConverterField field = kLinkFields[i];
-    const std::string_view prefix = prefixes[i];
+  for (const ConverterField field : kLinkFields) {
+    const std::string_view prefix = SchemeOf(field).prefix;
     if (prefix[0] != first) continue;
     if (StartsWithIgnoringCase(text, prefix)) return {field, prefix.size(), false};
     const std::string_view name = prefix.substr(0, prefix.size() - kSeparator.size());
