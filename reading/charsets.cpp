@@ -6,17 +6,21 @@
 namespace tarvik::reading {
 namespace {
 
+// Where the ASCII bytes from `p` on end (at `end` at most). Eight bytes at a
+// time: addresses are long runs of ASCII.
+const unsigned char* AsciiEnd(const unsigned char* p, const unsigned char* end) {
+  for (uint64_t word; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  while (p < end && *p < 0x80)
+    ++p;
+  return p;
+}
+
 bool AllAscii(std::string_view bytes) {
-  // Eight bytes at a time: addresses are long runs of ASCII.
-  size_t i = 0;
-  for (uint64_t word; i + 8 <= bytes.size(); i += 8) {
-    std::memcpy(&word, bytes.data() + i, 8);
-    if ((word & 0x8080808080808080u) != 0) return false;
-  }
-  for (; i < bytes.size(); ++i) {
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
-  }
-  return true;
+  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  return AsciiEnd(begin, begin + bytes.size()) == begin + bytes.size();
 }
 
 // Decodes one code point of valid UTF-8 at `at`, moving past it.
@@ -154,17 +158,7 @@ bool WithinGb2312(std::string_view bytes) {
 bool IsValidUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
-  while (p < end) {
-    // Addresses are mostly ASCII: eight bytes at a time while they are.
-    uint64_t word;
-    if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0)) {
-      p += 8;
-      continue;
-    }
-    if (*p < 0x80) {
-      ++p;
-      continue;
-    }
+  for (p = AsciiEnd(p, end); p < end; p = AsciiEnd(p, end)) {
     int length;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
