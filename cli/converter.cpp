@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "reading/everyday.h"
 #include "reading/request.h"
 
 namespace tarvik::cli {
@@ -52,7 +53,12 @@ Converter::Converter(const Options& options, reading::Charsets& charsets)
       charsets_(charsets),
       read_options_{options.from, options.charset, options.strict},
       reader_(read_options_, charsets),
-      extractor_(options.from) {}
+      extractor_(options.from),
+      to_field_(LinkFieldOf(options.to)),
+      short_way_(
+          to_field_ && to_field_ != ConverterField::RayFile && !options.from && !options.extract &&
+          (options.charset == reading::Charset::Auto || options.charset == reading::Charset::Raw)) {
+}
 
 uint64_t Converter::Convert(std::string_view input, long long number, Output& out,
                             Output& messages) {
@@ -78,6 +84,7 @@ uint64_t Converter::ConvertFound(Output& out, Output& messages) {
 
 uint64_t Converter::ConvertOne(std::string_view input, long long number, Output& out,
                                Output& messages) {
+  if (short_way_ && WriteEveryday(input, out)) return 0;
   reader_.Read(input, reading_);
   if (reading_.ok() && options_.extract && !distinct_.Insert(reading_.bytes)) return 0;
   if (options_.to == OutputForm::RayFile || options_.to == OutputForm::All)
@@ -107,6 +114,27 @@ uint64_t Converter::ConvertOne(std::string_view input, long long number, Output&
   }
   Write(out);
   return 0;
+}
+
+// What the full way would write for an everyday input, which reads with
+// nothing to warn of: its address is printable ASCII when it comes from a
+// link; an address as given goes only into links, as it may hold a "\r".
+bool Converter::WriteEveryday(std::string_view input, Output& out) {
+  std::string_view address;
+  if (reading::ReadEverydayLink(input, options_.strict, room_, address) != ConverterField::Plain) {
+    if (to_field_ == ConverterField::Plain) {
+      out.Append(address);
+      out.Append("\n");
+      return true;
+    }
+  } else if (to_field_ != ConverterField::Plain && reading::IsEverydayAddress(input)) {
+    address = input;
+  } else {
+    return false;
+  }
+  links_.Write(*to_field_, address, out);
+  out.Append("\n");
+  return true;
 }
 
 void Converter::Write(Output& out) {
@@ -141,7 +169,7 @@ void Converter::Write(Output& out) {
         write_form(field);
       return;
     default:
-      write_form(*LinkFieldOf(options_.to));
+      write_form(*to_field_);
       return;
   }
 }

@@ -5,6 +5,7 @@
 // written once, in the order first seen.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,7 @@ class Converter {
  private:
   uint64_t ConvertFound(Output& out, Output& messages);
   uint64_t ConvertOne(std::string_view input, long long number, Output& out, Output& messages);
+  bool WriteEveryday(std::string_view input, Output& out);
   void Write(Output& out);
 
   const Options& options_;
@@ -49,6 +51,13 @@ class Converter {
   std::vector<reading::FoundLink> found_;
   LinkWriter links_;
   std::string line_;
+  // The one form that inputs are written as, when it is one of the five.
+  const std::optional<ConverterField> to_field_;
+  // Whether everyday links and addresses (reading/everyday.h) go straight to
+  // the form written: inputs recognised by prefix, one form other than
+  // RayFile (which cannot carry every address), no charset to convert.
+  const bool short_way_;
+  std::string room_;
 };
 
 }  // namespace tarvik::cli

@@ -4,6 +4,7 @@
 // is built, so that a long line's forms never have to be held together; a
 // sink decides how to buffer and write them.
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,15 +12,49 @@ namespace tarvik::cli {
 
 class Output {
  public:
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
   virtual ~Output() = default;
-  virtual void Append(std::string_view bytes) = 0;
+
+  // Copied into the room left in the sink's buffer where the piece fits, as
+  // most pieces do: a few bytes for each input, too many for a call each.
+  void Append(std::string_view bytes) {
+    // An empty piece wraps around to the largest size and goes through
+    // Overflow, which passes over it.
+    if (bytes.size() - 1 < static_cast<size_t>(limit_ - end_)) {
+      std::memcpy(end_, bytes.data(), bytes.size());
+      end_ += bytes.size();
+      return;
+    }
+    Overflow(bytes);
+  }
+
+ protected:
+  Output() = default;
+
+  // The room that Append fills in place: from `end`, up to `limit`.
+  void SetRoom(char* end, char* limit) {
+    end_ = end;
+    limit_ = limit;
+  }
+  char* end() const { return end_; }
+
+ private:
+  // Takes a piece that does not fit in the room left (or is empty).
+  virtual void Overflow(std::string_view bytes) = 0;
+
+  char* end_ = nullptr;
+  char* limit_ = nullptr;
 };
 
 // Keeps everything appended, for tests and for callers that want a string.
 class StringOutput final : public Output {
  public:
-  void Append(std::string_view bytes) override { text.append(bytes); }
+  StringOutput() = default;
   std::string text;
+
+ private:
+  void Overflow(std::string_view bytes) override { text.append(bytes); }
 };
 
 }  // namespace tarvik::cli

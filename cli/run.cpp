@@ -17,49 +17,36 @@ namespace {
 
 constexpr size_t kReadSize = 1 << 16;
 constexpr size_t kBufferSize = 1 << 16;
-// A piece this long goes straight to the stream, uncopied.
+// A piece this long that does not fit in the room left goes straight to the
+// stream, uncopied.
 constexpr size_t kDirectSize = kBufferSize / 4;
 
-// Standard output: small pieces are gathered, large ones written as they
-// come. After a failed write everything is dropped.
+// Standard output: pieces are gathered, and one too large for the room left
+// is written as it comes. After a failed write everything is dropped.
 class BufferedOutput final : public Output {
  public:
-  explicit BufferedOutput(int fd) : stream_(fd) { buffer_.reserve(kBufferSize); }
-
-  void Append(std::string_view bytes) override {
-    if (bytes.empty() || status_ != OutputStream::Status::Ok) return;
-    ends_line_ = bytes.back() == '\n';
-    if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-    if (bytes.size() < kDirectSize) {
-      buffer_.append(bytes);
-      return;
-    }
-    Flush();
-    input_start_ = kWrittenOut;
-    Send(bytes);
-  }
+  explicit BufferedOutput(int fd) : stream_(fd), buffer_(new char[kBufferSize]) { Empty(); }
 
   // Writes what has gathered; false once output has failed.
   bool Flush() {
-    if (!buffer_.empty()) {
-      input_start_ = input_start_ < buffer_.size() ? kWrittenOut : 0;
-      Send(buffer_);
-      buffer_.clear();
+    if (const size_t gathered = Gathered(); gathered > 0) {
+      input_start_ = input_start_ < gathered ? kWrittenOut : 0;
+      Send(std::string_view(buffer_.get(), gathered));
+      Empty();
     }
     return status_ == OutputStream::Status::Ok;
   }
 
   // The start of one input's output.
-  void StartInput() { input_start_ = buffer_.size(); }
+  void StartInput() { input_start_ = Gathered(); }
 
   // Takes back what an input wrote, where none of it has gone out yet, and
   // leaves one empty line in its place; else ends the line it left open.
   void AbandonInput() {
     if (input_start_ != kWrittenOut) {
-      buffer_.resize(input_start_);
-      ends_line_ = true;
+      if (status_ == OutputStream::Status::Ok) SetRoom(buffer_.get() + input_start_, Limit());
       Append("\n");
-    } else if (!ends_line_) {
+    } else if (!EndsLine()) {
       Append("\n");
     }
   }
@@ -70,14 +57,37 @@ class BufferedOutput final : public Output {
  private:
   static constexpr size_t kWrittenOut = static_cast<size_t>(-1);
 
+  void Overflow(std::string_view bytes) override {
+    if (bytes.empty() || status_ != OutputStream::Status::Ok) return;
+    Flush();
+    if (bytes.size() < kDirectSize) {
+      Append(bytes);
+      return;
+    }
+    input_start_ = kWrittenOut;
+    Send(bytes);
+  }
+
+  size_t Gathered() const { return static_cast<size_t>(end() - buffer_.get()); }
+  char* Limit() const { return buffer_.get() + kBufferSize; }
+  // After a failed write no room is left: every piece goes to Overflow,
+  // which drops it.
+  void Empty() {
+    SetRoom(buffer_.get(), status_ == OutputStream::Status::Ok ? Limit() : buffer_.get());
+  }
+
+  bool EndsLine() const { return Gathered() > 0 ? end()[-1] == '\n' : sent_ends_line_; }
+
   void Send(std::string_view bytes) {
-    if (status_ == OutputStream::Status::Ok) status_ = stream_.Write(bytes, reason_);
+    if (status_ != OutputStream::Status::Ok) return;
+    status_ = stream_.Write(bytes, reason_);
+    sent_ends_line_ = bytes.back() == '\n';
   }
 
   OutputStream stream_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
   size_t input_start_ = 0;
-  bool ends_line_ = true;
+  bool sent_ends_line_ = true;
   OutputStream::Status status_ = OutputStream::Status::Ok;
   std::string reason_;
 };
@@ -87,21 +97,6 @@ class BufferedOutput final : public Output {
 class MessageOutput final : public Output {
  public:
   MessageOutput(int fd, BufferedOutput& before) : stream_(fd), before_(before) {}
-
-  // Put before the messages of the inputs, "FILE: " while a file is read.
-  void set_source(std::string source) { source_ = std::move(source); }
-  const std::string& source() const { return source_; }
-
-  void Append(std::string_view bytes) override {
-    for (;;) {
-      const size_t line_break = bytes.find('\n');
-      pending_.append(bytes.substr(0, line_break));
-      if (line_break == bytes.npos) return;
-      Line(source_ + pending_);
-      pending_.clear();
-      bytes.remove_prefix(line_break + 1);
-    }
-  }
 
   // Writes "tarvik-cli: TEXT" as one line. Where the error stream itself
   // fails there is nowhere left to tell.
@@ -113,7 +108,23 @@ class MessageOutput final : public Output {
     stream_.Write(line, reason);
   }
 
+  // Put before the messages of the inputs, "FILE: " while a file is read.
+  void set_source(std::string source) { source_ = std::move(source); }
+  const std::string& source() const { return source_; }
+
  private:
+  // With no room of its own, every piece comes here.
+  void Overflow(std::string_view bytes) override {
+    for (;;) {
+      const size_t line_break = bytes.find('\n');
+      pending_.append(bytes.substr(0, line_break));
+      if (line_break == bytes.npos) return;
+      Line(source_ + pending_);
+      pending_.clear();
+      bytes.remove_prefix(line_break + 1);
+    }
+  }
+
   OutputStream stream_;
   BufferedOutput& before_;
   std::string source_;

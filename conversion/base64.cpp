@@ -311,6 +311,7 @@ void AppendBase64Decoded(std::string& out, std::string_view text) {
     if (decoded < room) return;
     text.remove_prefix(whole);
   }
+  if (text.empty()) return;
   char last_group[4] = {};
   std::copy(text.begin(), text.end(), last_group);
   unsigned char bytes[4];

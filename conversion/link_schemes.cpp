@@ -14,31 +14,6 @@ namespace {
 // encoder, in pieces.
 constexpr size_t kEncodePiece = 3 << 20;
 
-// One row per link field; the columns are LinkScheme's members, in order
-// ("&" is ends_at_ampersand, "drop" dropped_bytes).
-// clang-format off
-constexpr LinkScheme kSchemes[] = {
-  // field                     prefix         front_marker  back_marker   &      drop  restored_front
-    {ConverterField::Thunder,  "thunder://",  "AA",         "ZZ",         false, 0,    ""},
-    {ConverterField::FlashGet, "flashget://", "[FLASHGET]", "[FLASHGET]", true,  0,    ""},
-    {ConverterField::Qqdl,     "qqdl://",     "",           "",           false, 0,    ""},
-    {ConverterField::RayFile,  "fs2you://",   "",           "",           false, 7,    "http://"},
-};
-// clang-format on
-
-// SchemeOf finds a field's row by the field's value.
-constexpr bool RowsInFieldOrder() {
-  for (size_t row = 0; row < std::size(kSchemes); ++row) {
-    if (static_cast<size_t>(kSchemes[row].field) !=
-        static_cast<size_t>(ConverterField::Thunder) + row) {
-      return false;
-    }
-  }
-  return true;
-}
-static_assert(RowsInFieldOrder(), "kSchemes rows must follow the order of ConverterField");
-static_assert(std::size(kSchemes) == std::size(kAllFields) - 1, "one row per link field");
-
 // The payload decoded at `start` of `text` becomes the address: it moves
 // over the front marker and ends at its first zero byte, or before the back
 // marker; one resize cuts the string there. A payload shorter than its two
@@ -63,10 +38,6 @@ bool AddressFromPayloadAt(const LinkScheme& scheme, std::string& text, size_t st
 
 }  // namespace
 
-const LinkScheme& SchemeOf(ConverterField field) {
-  return kSchemes[static_cast<int>(field) - static_cast<int>(ConverterField::Thunder)];
-}
-
 std::string_view LinkTextOf(ConverterField field, std::string_view text) {
   if (field != ConverterField::Plain && SchemeOf(field).ends_at_ampersand)
     text = text.substr(0, text.find('&'));
@@ -90,21 +61,23 @@ const std::string& LinkBuilder::Build(ConverterField field, std::string_view pla
   // string is sized once, as a change of the dialog makes three links.
   const std::string_view front = scheme.front_marker;
   const std::string_view back = scheme.back_marker;
-  payload_.resize(front.size() + plain.size() + back.size());
+  // payload_ only grows: its first `size` bytes are this payload.
+  const size_t size = front.size() + plain.size() + back.size();
+  if (payload_.size() < size) payload_.resize(size);
   char* payload = &payload_[0];
   std::copy(front.begin(), front.end(), payload);
   std::copy(plain.begin(), plain.end(), payload + front.size());
   std::copy(back.begin(), back.end(), payload + front.size() + plain.size());
-  if (payload_.size() > kEncodePiece) {
+  if (size > kEncodePiece) {
     link_.assign(scheme.prefix);
-    AppendBase64Encoded(link_, payload_);
+    AppendBase64Encoded(link_, std::string_view(payload, size));
     return link_;
   }
-  link_.resize(scheme.prefix.size() + (payload_.size() + 2) / 3 * 4);
+  link_.resize(scheme.prefix.size() + (size + 2) / 3 * 4);
   std::copy(scheme.prefix.begin(), scheme.prefix.end(), &link_[0]);
   // The codec's zero byte falls on the string's own terminator.
   Base64Encode(&link_[scheme.prefix.size()], reinterpret_cast<const unsigned char*>(payload),
-               static_cast<uint32_t>(payload_.size()));
+               static_cast<uint32_t>(size));
   return link_;
 }
 
@@ -124,6 +97,10 @@ void ParseLinkInto(ConverterField field, std::string_view text, std::string& pla
   plain.assign(scheme.restored_front);
   AppendBase64Decoded(plain, Base64TextOf(field, text));
   AddressFromPayloadAt(scheme, plain, scheme.restored_front.size());
+}
+
+bool AddressFromPayload(ConverterField field, std::string& text, size_t start) {
+  return AddressFromPayloadAt(SchemeOf(field), text, start);
 }
 
 std::string_view Base64TextOf(ConverterField field, std::string_view text) {

@@ -13,6 +13,7 @@
 // limit applies anywhere.
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,36 @@ struct LinkScheme {
   std::string_view restored_front;
 };
 
+// One row per link field; the columns are LinkScheme's members, in order
+// ("&" is ends_at_ampersand, "drop" dropped_bytes).
+// clang-format off
+inline constexpr LinkScheme kSchemes[] = {
+  // field                     prefix         front_marker  back_marker   &      drop  restored_front
+    {ConverterField::Thunder,  "thunder://",  "AA",         "ZZ",         false, 0,    ""},
+    {ConverterField::FlashGet, "flashget://", "[FLASHGET]", "[FLASHGET]", true,  0,    ""},
+    {ConverterField::Qqdl,     "qqdl://",     "",           "",           false, 0,    ""},
+    {ConverterField::RayFile,  "fs2you://",   "",           "",           false, 7,    "http://"},
+};
+// clang-format on
+
+// SchemeOf finds a field's row by the field's value.
+static_assert(
+    [] {
+      for (size_t row = 0; row < std::size(kSchemes); ++row) {
+        if (static_cast<size_t>(kSchemes[row].field) !=
+            static_cast<size_t>(ConverterField::Thunder) + row) {
+          return false;
+        }
+      }
+      return true;
+    }(),
+    "kSchemes rows must follow the order of ConverterField");
+static_assert(std::size(kSchemes) == std::size(kAllFields) - 1, "one row per link field");
+
 // The row of a link field; `field` must not be Plain.
-const LinkScheme& SchemeOf(ConverterField field);
+constexpr const LinkScheme& SchemeOf(ConverterField field) {
+  return kSchemes[static_cast<int>(field) - static_cast<int>(ConverterField::Thunder)];
+}
 
 // The part of a link field's text that is the link: for FlashGet the text up
 // to its first "&", else the whole text. For Plain the text itself.
@@ -77,6 +106,11 @@ std::string_view Base64TextOf(ConverterField field, std::string_view text);
 // goes on, and the address ends at its first zero byte. Returns whether the
 // address was cut at such a zero byte.
 bool AddressFromPayload(ConverterField field, std::string& payload);
+
+// The same for a payload decoded behind `start` of `text`, whose restored
+// front already stands right before it, as ParseLinkInto lays them out: the
+// address ends `text`, which keeps what lies before the restored front.
+bool AddressFromPayload(ConverterField field, std::string& text, size_t start);
 
 // The same, into `plain`, whose storage is reused: no allocation once it has
 // grown to the size of the addresses seen. `text` must not lie in `plain`.

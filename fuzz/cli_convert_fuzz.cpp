@@ -2,6 +2,8 @@
 // --strict, gives exactly one result per input (five lines with --to all,
 // one or two with --to aria2), a strict failure is one empty line and one
 // message, every message is one line, and a request is printable ASCII.
+// Also: the short way that the reader takes for an everyday link reads what
+// the full reading reads.
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include "cli/converter.h"
 #include "cli/system_charsets.h"
 #include "fuzz/fuzz_check.h"
+#include "reading/everyday.h"
+#include "reading/reader.h"
 
 namespace {
 
@@ -27,6 +31,27 @@ uint64_t Failures(const std::string& messages) {
     if (messages.compare(at, 17, "line 1: warning: ") != 0) ++failures;
   }
   return failures;
+}
+
+void CheckShortWay(std::string_view input, tarvik::reading::Charsets& charsets) {
+  using namespace tarvik::reading;
+  for (const bool strict : {false, true}) {
+    for (const Charset charset : {Charset::Auto, Charset::Raw, Charset::Utf8}) {
+      const ReadOptions options{std::nullopt, charset, strict};
+      Reader reader(options, charsets);
+      Reading quick;
+      Reading full;
+      reader.Read(input, quick);
+      reader.ReadInFull(input, full);
+      FUZZ_CHECK(quick.form == full.form && quick.bytes == full.bytes &&
+                 quick.Text() == full.Text() && quick.charset == full.charset &&
+                 quick.warnings == full.warnings && quick.error == full.error);
+      std::string room;
+      std::string_view address;
+      if (ReadEverydayLink(input, strict, room, address) != tarvik::ConverterField::Plain)
+        FUZZ_CHECK(full.ok() && full.warnings.empty() && full.Text() == address);
+    }
+  }
 }
 
 }  // namespace
@@ -47,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"--extract", "--to", "aria2"},
   };
   static tarvik::cli::SystemCharsets charsets;
+  CheckShortWay(input, charsets);
   for (const auto& arguments : kOptionSets) {
     const tarvik::cli::ParsedArguments parsed = tarvik::cli::ParseArguments(arguments);
     FUZZ_CHECK(parsed.error.empty());

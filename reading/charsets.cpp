@@ -1,5 +1,6 @@
 #include "reading/charsets.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -22,6 +23,33 @@ bool AllAscii(std::string_view bytes) {
   const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
   return AsciiEnd(begin, begin + bytes.size()) == begin + bytes.size();
 }
+
+}  // namespace
+
+bool IsPrintableAscii(std::string_view bytes) {
+  const char* const p = bytes.data();
+  const size_t size = bytes.size();
+  if (size < 8) {
+    return std::all_of(p, p + size, [](char c) { return c >= 0x20 && c <= 0x7E; });
+  }
+  // Eight bytes at a time, the last eight overlapping the word before them:
+  // a byte below 0x20 borrows into its high bit when 0x20 is taken away, a
+  // byte above 0x7E has its high bit set once 1 is added. No exit before the
+  // end, so that compilers can take several words at once.
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  uint64_t high_bits = 0;
+  const auto take = [&](size_t at) {
+    uint64_t word;
+    std::memcpy(&word, p + at, 8);
+    high_bits |= ((word - 0x20 * kOnes) & ~word) | (word + kOnes) | word;
+  };
+  for (size_t at = 0; at + 8 < size; at += 8)
+    take(at);
+  take(size - 8);
+  return (high_bits & 0x80 * kOnes) == 0;
+}
+
+namespace {
 
 // Decodes one code point of valid UTF-8 at `at`, moving past it.
 uint32_t NextCodePoint(std::string_view text, size_t& at) {

@@ -36,6 +36,10 @@ class Charsets {
 // nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
 
+// Whether every byte of `bytes` is printable ASCII (0x20-0x7E): text that
+// every charset reads alike, with no line break or other control character.
+bool IsPrintableAscii(std::string_view bytes);
+
 // How the bytes of one address read best.
 enum class Detected {
   Ascii,    // no byte above 0x7F: every charset reads them alike

@@ -59,7 +59,8 @@ void CheckPayload(ConverterField field, std::string_view payload,
                   std::vector<std::string>& findings) {
   const LinkScheme& scheme = SchemeOf(field);
   const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
-  if (payload.size() < markers || payload.substr(0, scheme.front_marker.size()) != scheme.front_marker ||
+  if (payload.size() < markers ||
+      payload.substr(0, scheme.front_marker.size()) != scheme.front_marker ||
       payload.substr(payload.size() - scheme.back_marker.size()) != scheme.back_marker) {
     findings.push_back("markers " + std::string(scheme.front_marker) + " ... " +
                        std::string(scheme.back_marker) + " missing");

@@ -61,8 +61,8 @@ bool Continues(const Form& form, std::string_view held, std::string_view next) {
   RepairBase64(joined, repairs);
   std::string payload;
   AppendBase64Decoded(payload, joined);
-  return payload.size() >= marker.size() && payload.compare(payload.size() - marker.size(),
-                                                            marker.size(), marker) == 0;
+  return payload.size() >= marker.size() &&
+         payload.compare(payload.size() - marker.size(), marker.size(), marker) == 0;
 }
 
 }  // namespace

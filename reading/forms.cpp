@@ -1,7 +1,5 @@
 #include "reading/forms.h"
 
-#include <array>
-
 #include "conversion/link_schemes.h"
 
 namespace tarvik::reading {
@@ -16,19 +14,6 @@ constexpr std::string_view kSeparator = "://";
 constexpr std::string_view kEncodedSeparator = "%3a%2f%2f";
 
 }  // namespace
-
-bool MayStartLink(char c) {
-  static const std::array<bool, 256> firsts = [] {
-    std::array<bool, 256> letters{};
-    for (const ConverterField field : kLinkFields) {
-      const auto first = static_cast<unsigned char>(SchemeOf(field).prefix[0]);
-      letters[first] = true;
-      letters[first & ~0x20u] = true;
-    }
-    return letters;
-  }();
-  return firsts[static_cast<unsigned char>(c)];
-}
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;

@@ -3,11 +3,13 @@
 // case, and also percent-encoded ("thunder%3A%2F%2F"), as a link passed
 // through a URL query arrives.
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "conversion/converter_field.h"
+#include "conversion/link_schemes.h"
 
 namespace tarvik::reading {
 
@@ -26,9 +28,22 @@ Form FormOf(std::string_view text);
 // the rest of the prefix is not whole ("thunder:/QUFo"); else Plain.
 ConverterField BrokenPrefixOf(std::string_view text);
 
+// The letters that link prefixes begin with, in either case.
+inline constexpr std::array<bool, 256> kLinkFirstLetters = [] {
+  std::array<bool, 256> letters{};
+  for (const ConverterField field : kLinkFields) {
+    const auto first = static_cast<unsigned char>(SchemeOf(field).prefix[0]);
+    letters[first] = true;
+    letters[first & ~0x20u] = true;
+  }
+  return letters;
+}();
+
 // Whether a link prefix begins with the letter `c` (in any case): most text
 // is passed over by this one look.
-bool MayStartLink(char c);
+inline bool MayStartLink(char c) {
+  return kLinkFirstLetters[static_cast<unsigned char>(c)];
+}
 
 // Whether `text` starts with `prefix`, comparing ASCII letters without case.
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);

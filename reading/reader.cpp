@@ -3,6 +3,7 @@
 #include "conversion/base64.h"
 #include "conversion/link_schemes.h"
 #include "reading/checks.h"
+#include "reading/everyday.h"
 #include "reading/forms.h"
 #include "reading/repairs.h"
 #include "reading/wrappers.h"
@@ -32,7 +33,7 @@ void Reader::Fail(std::string finding, Reading& reading) const {
   if (reading.error.empty()) reading.error = std::move(finding);
 }
 
-void Reader::Read(std::string_view input, Reading& reading) {
+void Reader::Clear(Reading& reading) {
   reading.form = ConverterField::Plain;
   reading.bytes.clear();
   reading.converted.clear();
@@ -40,6 +41,31 @@ void Reader::Read(std::string_view input, Reading& reading) {
   reading.charset = Charset::Raw;
   reading.warnings.clear();
   reading.error.clear();
+}
+
+void Reader::Read(std::string_view input, Reading& reading) {
+  Clear(reading);
+  if (!options_.from && options_.charset != Charset::Gbk) {
+    const Charset charset = options_.charset == Charset::Raw ? Charset::Raw : Charset::Utf8;
+    std::string_view address;
+    reading.form = ReadEverydayLink(input, options_.strict, room_, address);
+    if (reading.form != ConverterField::Plain) {
+      reading.bytes.assign(address);
+      reading.charset = charset;
+      return;
+    }
+    if (IsEverydayAddress(input) && (options_.charset != Charset::Utf8 || IsValidUtf8(input))) {
+      reading.given = input;
+      reading.bytes.assign(input);
+      reading.charset = charset;
+      return;
+    }
+  }
+  ReadInFull(input, reading);
+}
+
+void Reader::ReadInFull(std::string_view input, Reading& reading) {
+  Clear(reading);
   if (options_.from) {
     // Exactly as the dialog's field takes it.
     const ConverterField field = *options_.from;

@@ -70,6 +70,10 @@ class Reader {
   // Reads `input` into `reading`. `input` must not lie in `reading`.
   void Read(std::string_view input, Reading& reading);
 
+  // Read, always the whole way: the same result, without the shortcut that
+  // Read takes for an everyday link.
+  void ReadInFull(std::string_view input, Reading& reading);
+
   // Adds to `reading` the warning (or, under strict, the error) for writing it
   // as a link of `field` that cannot carry it: a RayFile link always restores
   // "http://", so it cannot carry any other address.
@@ -80,6 +84,7 @@ class Reader {
  private:
   void Report(std::string finding, Reading& reading) const;
   void Fail(std::string finding, Reading& reading) const;
+  static void Clear(Reading& reading);
   void ReadPlain(std::string_view text, Reading& reading);
   void ReadTolerant(ConverterField field, std::string_view rest, Reading& reading);
   void ReadLink(ConverterField field, std::string_view base64, Reading& reading);
@@ -91,6 +96,7 @@ class Reader {
   Charsets& charsets_;
   std::string link_;
   std::string inner_;
+  std::string room_;
   std::vector<std::string_view> repairs_;
   std::vector<std::string> findings_;
 };

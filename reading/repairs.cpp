@@ -32,8 +32,9 @@ void UndoPercentEscapes(std::string& text) {
 
 // A mail or forum that wrapped the text put a line break in it.
 void UndoLineBreaks(std::string& text) {
-  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
-             text.end());
+  text.erase(
+      std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+      text.end());
 }
 
 // A form that took the link as form data read its "+" as a blank.

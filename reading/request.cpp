@@ -17,7 +17,15 @@ void AppendEscape(std::string& out, unsigned char byte) {
 bool IsForbiddenInName(unsigned char c) {
   if (c < 0x20 || c == 0x7F) return true;
   switch (c) {
-    case '/': case '\\': case '<': case '>': case ':': case '"': case '|': case '?': case '*':
+    case '/':
+    case '\\':
+    case '<':
+    case '>':
+    case ':':
+    case '"':
+    case '|':
+    case '?':
+    case '*':
       return true;
     default:
       return false;

@@ -8,19 +8,29 @@ constexpr std::string_view kWideBlanks[] = {"\xC2\xA0", "\xE3\x80\x80", "\xEF\xB
 
 // Quotes and brackets, each opening one with its closing one.
 constexpr std::pair<std::string_view, std::string_view> kPairs[] = {
-    {"\"", "\""},   {"'", "'"},   {"(", ")"},   {"[", "]"},   {"<", ">"},   {"{", "}"},
-    {"\xE2\x80\x9C", "\xE2\x80\x9D"},   // “ ”
-    {"\xE2\x80\x98", "\xE2\x80\x99"},   // ‘ ’
-    {"\xE3\x80\x8C", "\xE3\x80\x8D"},   // 「 」
-    {"\xE3\x80\x8E", "\xE3\x80\x8F"},   // 『 』
-    {"\xE3\x80\x8A", "\xE3\x80\x8B"},   // 《 》
-    {"\xE3\x80\x90", "\xE3\x80\x91"},   // 【 】
-    {"\xEF\xBC\x88", "\xEF\xBC\x89"},   // （ ）
+    {"\"", "\""},
+    {"'", "'"},
+    {"(", ")"},
+    {"[", "]"},
+    {"<", ">"},
+    {"{", "}"},
+    {"\xE2\x80\x9C", "\xE2\x80\x9D"},  // “ ”
+    {"\xE2\x80\x98", "\xE2\x80\x99"},  // ‘ ’
+    {"\xE3\x80\x8C", "\xE3\x80\x8D"},  // 「 」
+    {"\xE3\x80\x8E", "\xE3\x80\x8F"},  // 『 』
+    {"\xE3\x80\x8A", "\xE3\x80\x8B"},  // 《 》
+    {"\xE3\x80\x90", "\xE3\x80\x91"},  // 【 】
+    {"\xEF\xBC\x88", "\xEF\xBC\x89"},  // （ ）
 };
 
 // What ends a sentence or a clause, ASCII and CJK.
 constexpr std::string_view kPunctuation[] = {
-    ".", ",", ";", ":", "!", "?",
+    ".",
+    ",",
+    ";",
+    ":",
+    "!",
+    "?",
     "\xE3\x80\x82",  // 。
     "\xEF\xBC\x8C",  // ，
     "\xE3\x80\x81",  // 、

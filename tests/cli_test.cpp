@@ -70,6 +70,54 @@ TEST(Converter, RecognisesFormsByPrefix) {
     Check(c);
 }
 
+// Everyday inputs go straight to the form written when nothing needs
+// converting; with --charset utf-8, which reads ASCII alike, every input
+// takes the full way. The two write the same for any ASCII input.
+TEST(Converter, EverydayInputsGoStraightToWhatTheFullWayWrites) {
+  const std::string inputs[] = {
+      testing::Worked(F::Plain),
+      testing::Worked(F::Thunder),
+      testing::Worked(F::FlashGet),
+      testing::Worked(F::Qqdl),
+      testing::Worked(F::RayFile),
+      "http://a.b/c\rd",
+      "http://a.b/c\td.",
+      "ftp://a.b/c",
+      BuildLink(F::Qqdl, "http://a.b/c\rd"),
+      BuildLink(F::Thunder, "http://a.b/c\x01"),
+      BuildLink(F::Thunder, testing::Worked(F::Qqdl)),
+      "thunder://QUFodHRwOi8vYS5iL2NaWh==",  // stray bits
+      "thunder://QUFodHRwOi8vYS5iL2NaWg",
+      "THUNDER://QUFodHRwOi8vYS5iL2NaWg==",
+      " http://a.b/c",
+      "a.b/c",
+      "",
+  };
+  for (const std::string_view to : {"plain", "thunder", "flashget", "qqdl", "rayfile", "all"}) {
+    for (const bool strict : {false, true}) {
+      std::vector<std::string_view> arguments = {"--to", to};
+      if (strict) arguments.push_back("--strict");
+      const Options options = Parse(arguments);
+      arguments.insert(arguments.end(), {"--charset", "utf-8"});
+      const Options full_way = Parse(arguments);
+      SystemCharsets charsets;
+      Converter converter(options, charsets);
+      Converter full_converter(full_way, charsets);
+      for (const std::string& input : inputs) {
+        StringOutput out;
+        StringOutput messages;
+        StringOutput full_out;
+        StringOutput full_messages;
+        EXPECT_EQ(converter.Convert(input, 1, out, messages),
+                  full_converter.Convert(input, 1, full_out, full_messages))
+            << input << " to " << to;
+        EXPECT_EQ(out.text, full_out.text) << input << " to " << to;
+        EXPECT_EQ(messages.text, full_messages.text) << input << " to " << to;
+      }
+    }
+  }
+}
+
 TEST(Converter, FromTakesInputsAsTheDialogDoes) {
   const Case cases[] = {
       // Any ten bytes are the prefix; nothing is trimmed.

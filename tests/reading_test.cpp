@@ -5,6 +5,7 @@
 
 #include "cli/system_charsets.h"
 #include "conversion/link_schemes.h"
+#include "reading/everyday.h"
 #include "reading/extract.h"
 #include "reading/html.h"
 #include "reading/reader.h"
@@ -170,6 +171,114 @@ TEST_F(ReaderTest, SaysWhenRayFileCannotCarryTheAddress) {
                                : reading.warnings.empty() ? ""
                                                           : reading.warnings.front();
       EXPECT_EQ(said.empty(), c.carried) << c.address;
+    }
+  }
+}
+
+// The short way that Read takes for an everyday link reads exactly what the
+// full reading reads, and only the inputs that need nothing more take it.
+TEST_F(ReaderTest, TakesTheShortWayOnlyWhereItReadsTheSame) {
+  const std::string thunder = BuildLink(F::Thunder, "http://a.b/c");  // padding "="
+  const struct {
+    std::string input;
+    bool everyday;
+  } cases[] = {
+      {kLink, true},
+      {thunder, true},
+      {BuildLink(F::Thunder, "http://a.b/cd"), true},  // no padding
+      {BuildLink(F::FlashGet, kAddress), true},
+      {BuildLink(F::Qqdl, "ftp://a.b/ ~"), true},
+      {BuildLink(F::RayFile, "http://a.b/c"), true},
+      {"THUNDER://QUFodHRwOi8vYS5iL2M/eD1+fn5aWg==", false},  // as no scheme writes it
+      {"thunder%3A%2F%2FQUFodHRwOi8vYS5iL2M/eD1+fn5aWg==", false},
+      {" " + kLink, false},
+      {kLink + ".", false},
+      {kLink + "/", false},
+      {BuildLink(F::FlashGet, kAddress) + "&1", false},
+      {"thunder://QUFodHRwOi8vYS5iL2M/eD1+fn5aWg", false},   // padding missing
+      {"thunder://QUFodHRwOi8vYS5iL2M/eD1+fn5aWg=", false},  // half of it
+      {"thunder://QUFodHRwOi8vYS5iL2M/eD1+fn5aWh==", true},  // stray bits, strict alone
+      {"thunder://QUFodHRwOi8vYS5iL2M/eD1+fn5aWg==AAAA", false},
+      {"thunder://QUFodHRwOi8vYS5iL2M/eD1 fn5aWg==", false},
+      {"thunder://QUFodHRwOi8vYS5iL2M_eD1-fn5aWg==", false},  // URL-safe alphabet
+      {"thunder://QUFodHRwOi8vYS5iL2M%2FeD1+fn5aWg==", false},
+      {"thunder://QUFodHRwOi8vYS5iL2M/eD1+fn5aWg&#61;&#61;", false},
+      {"thunder://", false},
+      {"thunder://====", false},
+      {BuildLink(F::Thunder, ""), false},  // empty address
+      {BuildLink(F::Qqdl, ""), false},
+      {BuildLink(F::Qqdl, "http://a.b/\t"), false},  // a control character
+      {BuildLink(F::Qqdl, "http://a.b/\r\n"), false},
+      {BuildLink(F::Qqdl, std::string("http://a.b/\0c", 13)), false},
+      {BuildLink(F::Qqdl, "http://a.b/\x7F"), false},
+      {BuildLink(F::Qqdl, "http://a.b/\xE4\xBD\xA0"), false},                // UTF-8
+      {BuildLink(F::Qqdl, "http://a.b/\xC4\xE3"), false},                    // GBK
+      {BuildLink(F::Thunder, thunder), false},                               // a link in a link
+      {"thunder://" + BuildLink(F::Qqdl, "http://a.b/c").substr(7), false},  // no markers
+      {BuildLink(F::RayFile, "ftp://a.b/c"), true},  // carried as RayFile carries it
+      {kAddress, true},
+      {"ftp://a.b/c.", true},
+      {"ed2k://|file|a|1|b|/", true},
+      {"http://\xE4\xBD\xA0/a", true},
+      {"http://\xC4\xE3/a", true},  // not UTF-8: under --charset utf-8 the full way
+      {"http://a.b/\xE4\xBD\xA0", false},
+      {"http://a.b/c ", false},
+      {"\"http://a.b/c\"", false},
+      {"(http://a.b/c)", false},
+      {"http://a.b/c\xE3\x80\x80", false},
+      {"thunder:/QUFo", false},  // a broken prefix
+      {"thunder:QUFo", false},
+      {"a.b/c", false},  // no scheme
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    std::string room;
+    std::string_view address;
+    const bool link = ReadEverydayLink(c.input, false, room, address) != F::Plain;
+    EXPECT_EQ(link || IsEverydayAddress(c.input), c.everyday) << c.input;
+    for (const Charset charset : {Charset::Auto, Charset::Raw, Charset::Utf8, Charset::Gbk}) {
+      for (const bool strict : {false, true}) {
+        const bool everyday =
+            link ? ReadEverydayLink(c.input, strict, room, address) != F::Plain : c.everyday;
+        options_ = {std::nullopt, charset, strict};
+        Reader reader(options_, charsets_);
+        Reading quick;
+        Reading full;
+        reader.Read(c.input, quick);
+        reader.ReadInFull(c.input, full);
+        const std::string where = c.input + " charset " +
+                                  std::to_string(static_cast<int>(charset)) +
+                                  (strict ? " strict" : "");
+        EXPECT_EQ(quick.form, full.form) << where;
+        EXPECT_EQ(quick.bytes, full.bytes) << where;
+        EXPECT_EQ(quick.Text(), full.Text()) << where;
+        EXPECT_EQ(quick.charset, full.charset) << where;
+        EXPECT_EQ(quick.warnings, full.warnings) << where;
+        EXPECT_EQ(quick.error, full.error) << where;
+        if (everyday && charset == Charset::Auto) {
+          EXPECT_EQ(full.bytes, link ? address : c.input) << where;
+          EXPECT_TRUE(full.warnings.empty() && full.ok()) << where;
+        }
+      }
+    }
+  }
+}
+
+TEST(IsPrintableAscii, FindsAnyOtherByteWherever) {
+  EXPECT_TRUE(IsPrintableAscii(""));
+  for (size_t length = 1; length <= 40; ++length) {
+    std::string bytes(length, ' ');
+    for (size_t i = 0; i < length; ++i)
+      bytes[i] = static_cast<char>(0x20 + (i * 7) % 0x5F);
+    EXPECT_TRUE(IsPrintableAscii(bytes)) << length;
+    for (size_t at = 0; at < length; ++at) {
+      const char kept = bytes[at];
+      for (int value = 0; value < 256; ++value) {
+        bytes[at] = static_cast<char>(value);
+        EXPECT_EQ(IsPrintableAscii(bytes), value >= 0x20 && value <= 0x7E)
+            << "length " << length << " at " << at << " byte " << value;
+      }
+      bytes[at] = kept;
     }
   }
 }

@@ -1,0 +1,95 @@
+#include "reading/everyday.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "conversion/base64.h"
+#include "conversion/link_schemes.h"
+#include "reading/charsets.h"
+#include "reading/forms.h"
+
+namespace tarvik::reading {
+namespace {
+
+// Longer links are rare enough to take the full way: the codec counts in 32
+// bits.
+constexpr size_t kLongestText = 1 << 24;
+
+// Whether `text` starts with `part`. Prefixes and markers are short: up to
+// sixteen bytes are compared as two words that may overlap, which costs
+// less than a loop or a call.
+bool StartsWith(std::string_view text, std::string_view part) {
+  const size_t size = part.size();
+  if (text.size() < size) return false;
+  const auto same = [&](auto word, size_t at) {
+    decltype(word) other;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    std::memcpy(&other, part.data() + at, sizeof other);
+    return word == other;
+  };
+  if (size >= 8 && size <= 16) return same(uint64_t{}, 0) && same(uint64_t{}, size - 8);
+  if (size >= 4 && size < 8) return same(uint32_t{}, 0) && same(uint32_t{}, size - 4);
+  if (size >= 2 && size < 4) return same(uint16_t{}, 0) && same(uint16_t{}, size - 2);
+  return text.substr(0, size) == part;
+}
+
+// The scheme whose prefix `input` starts with, exactly as the scheme writes
+// it; else null.
+const LinkScheme* SchemeWritten(std::string_view input) {
+  for (const ConverterField field : kLinkFields) {
+    const LinkScheme& scheme = SchemeOf(field);
+    if (StartsWith(input, scheme.prefix)) return &scheme;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ConverterField ReadEverydayLink(std::string_view input, bool strict, std::string& room,
+                                std::string_view& address) {
+  if (input.empty() || !MayStartLink(input[0])) return ConverterField::Plain;
+  const LinkScheme* const scheme = SchemeWritten(input);
+  if (scheme == nullptr) return ConverterField::Plain;
+  const std::string_view base64 = input.substr(scheme->prefix.size());
+  if (base64.empty() || base64.size() % 4 != 0 || base64.size() > kLongestText)
+    return ConverterField::Plain;
+  const size_t pads = base64.back() != '=' ? 0 : base64[base64.size() - 2] != '=' ? 1 : 2;
+  const size_t data = base64.size() - pads;
+  if (strict && pads > 0) {
+    const int last = Base64Value(static_cast<unsigned char>(base64[data - 1]));
+    if ((last & (pads == 1 ? 0x03 : 0x0F)) != 0) return ConverterField::Plain;
+  }
+  // The payload is decoded behind room for the restored front, which then
+  // takes the place of the front marker.
+  const std::string_view restored = scheme->restored_front;
+  const size_t needed = restored.size() + base64.size() / 4 * 3 + 1;
+  if (room.size() < needed) room.resize(needed);
+  char* const payload = &room[restored.size()];
+  const auto decoded =
+      static_cast<size_t>(Base64Decode(reinterpret_cast<unsigned char*>(payload), base64.data(),
+                                       static_cast<uint32_t>(base64.size())));
+  const std::string_view front = scheme->front_marker;
+  const std::string_view back = scheme->back_marker;
+  const std::string_view bytes(payload, decoded);
+  // Three bytes for each whole group, one less for each padding character:
+  // fewer, and the decoder stopped at a character of the text.
+  if (decoded != data / 4 * 3 + (pads == 0 ? 0 : 3 - pads) ||
+      decoded <= front.size() + back.size() || !StartsWith(bytes, front) ||
+      !StartsWith(bytes.substr(decoded - back.size()), back) || !IsPrintableAscii(bytes)) {
+    return ConverterField::Plain;
+  }
+  char* const start = payload + front.size() - restored.size();
+  std::memcpy(start, restored.data(), restored.size());
+  address = std::string_view(start, restored.size() + decoded - front.size() - back.size());
+  if (FormOf(address).field != ConverterField::Plain) return ConverterField::Plain;
+  return scheme->field;
+}
+
+bool IsEverydayAddress(std::string_view input) {
+  if (input.empty() || !HasScheme(input) || input.back() <= 0x20 || input.back() >= 0x7F)
+    return false;
+  return !MayStartLink(input[0]) || (FormOf(input).field == ConverterField::Plain &&
+                                     BrokenPrefixOf(input) == ConverterField::Plain);
+}
+
+}  // namespace tarvik::reading
