@@ -2,8 +2,8 @@
 """tarvik-cli against its yardsticks, measured in one run on the same data:
 one million Thunder links of 16 to 200 bytes each, decoded to plain
 addresses and encoded back; a minimal Python 3 loop with the base64 module,
-coreutils base64 on the same Base64 bytes as one stream, and cat; and the
-cost of one conversion from a shell against /bin/true. Every contender runs
+coreutils base64 on the same Base64 bytes as one stream, and cat on each
+input; and the cost of one conversion from a shell against /bin/true. Every contender runs
 the same number of rounds, in a new random order each round; each reports
 its median with the minimum and maximum, and the ratios are of medians.
 
@@ -74,6 +74,7 @@ def main():
         "cat links": lambda: timed(["cat"], paths["links"]),
         "tarvik-cli encode": lambda: timed([cli, "--to", "thunder"], paths["addresses"]),
         "Python loop encode": lambda: timed([python, "-c", PYTHON_ENCODE], paths["addresses"]),
+        "cat addresses": lambda: timed(["cat"], paths["addresses"]),
         "base64 -w0": lambda: timed(["base64", "-w0"], paths["payloads"]),
         "one conversion": lambda: starts([cli, "thunder://QUFodHRwOi8vYS5iL2NaWg=="]),
         "/bin/true": lambda: starts(["/bin/true"]),
@@ -95,7 +96,8 @@ def main():
           f"Python loop; {median['tarvik-cli decode'] / median['base64 -d']:.2f}x the time of base64 -d; "
           f"{median['tarvik-cli decode'] / median['cat links']:.1f}x the time of cat")
     print(f"encode: {median['Python loop encode'] / median['tarvik-cli encode']:.1f}x faster than the "
-          f"Python loop; {median['tarvik-cli encode'] / median['base64 -w0']:.2f}x the time of base64 -w0")
+          f"Python loop; {median['tarvik-cli encode'] / median['base64 -w0']:.2f}x the time of base64 -w0; "
+          f"{median['tarvik-cli encode'] / median['cat addresses']:.1f}x the time of cat")
     print(f"one conversion from a shell: {median['one conversion'] / median['/bin/true']:.2f}x /bin/true")
 
 

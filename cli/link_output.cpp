@@ -16,9 +16,16 @@ constexpr size_t kPieceBytes = 3 << 14;
 }  // namespace
 
 void LinkWriter::Write(ConverterField field, std::string_view plain, Output& out) {
-  // An everyday address's link is built whole, at once.
+  // An everyday address's link is built whole, at once, in place at the end
+  // of the output where it has room.
   if (plain.size() <= kPieceBytes) {
-    out.Append(whole_.Build(field, plain));
+    const size_t size = LinkBuilder::LinkSize(field, plain.size());
+    if (char* const room = out.Room(size + 1)) {
+      whole_.BuildInto(room, field, plain);
+      out.Commit(size);
+    } else {
+      out.Append(whole_.Build(field, plain));
+    }
     return;
   }
   const LinkScheme& scheme = SchemeOf(field);

@@ -29,6 +29,15 @@ class Output {
     Overflow(bytes);
   }
 
+  // Room for `size` bytes at the end of the output, written in place and
+  // then kept with Commit; null where the sink has none so large.
+  char* Room(size_t size) {
+    if (size <= static_cast<size_t>(limit_ - end_)) return end_;
+    return MoreRoom(size);
+  }
+  // Keeps the first `size` bytes written to the Room.
+  void Commit(size_t size) { end_ += size; }
+
  protected:
   Output() = default;
 
@@ -42,6 +51,8 @@ class Output {
  private:
   // Takes a piece that does not fit in the room left (or is empty).
   virtual void Overflow(std::string_view bytes) = 0;
+  // Makes room for `size` bytes where the sink can.
+  virtual char* MoreRoom(size_t /*size*/) { return nullptr; }
 
   char* end_ = nullptr;
   char* limit_ = nullptr;

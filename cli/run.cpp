@@ -68,6 +68,13 @@ class BufferedOutput final : public Output {
     Send(bytes);
   }
 
+  // Room for a piece no larger than the buffer, once what has gathered is
+  // written.
+  char* MoreRoom(size_t size) override {
+    if (size > kBufferSize || !Flush()) return nullptr;
+    return end();
+  }
+
   size_t Gathered() const { return static_cast<size_t>(end() - buffer_.get()); }
   char* Limit() const { return buffer_.get() + kBufferSize; }
   // After a failed write no room is left: every piece goes to Overflow,

@@ -10,8 +10,8 @@
 namespace tarvik {
 namespace {
 
-// The codec counts in 32 bits: longer payloads go through the string-level
-// encoder, in pieces.
+// The codec counts in 32 bits: longer payloads are encoded in pieces of
+// whole groups, which encode as they would inside the whole.
 constexpr size_t kEncodePiece = 3 << 20;
 
 // The payload decoded at `start` of `text` becomes the address: it moves
@@ -55,30 +55,58 @@ const std::string& LinkBuilder::Build(ConverterField field, std::string_view pla
     link_.assign(plain);
     return link_;
   }
+  // Joined before link_ is sized, as `plain` may lie in it. The codec's zero
+  // byte falls on the string's own terminator.
+  const size_t payload = Join(field, plain);
+  link_.resize(LinkSize(field, plain.size()));
+  WriteLink(&link_[0], field, payload);
+  return link_;
+}
+
+size_t LinkBuilder::LinkSize(ConverterField field, size_t plain_size) {
+  if (field == ConverterField::Plain) return plain_size;
+  const LinkScheme& scheme = SchemeOf(field);
+  const size_t payload = scheme.front_marker.size() +
+                         (plain_size - std::min(scheme.dropped_bytes, plain_size)) +
+                         scheme.back_marker.size();
+  return scheme.prefix.size() + (payload + 2) / 3 * 4;
+}
+
+void LinkBuilder::BuildInto(char* out, ConverterField field, std::string_view plain) {
+  if (field == ConverterField::Plain) {
+    std::copy(plain.begin(), plain.end(), out);
+    out[plain.size()] = '\0';
+    return;
+  }
+  WriteLink(out, field, Join(field, plain));
+}
+
+// Joined first, so that the codec runs once over the whole payload. payload_
+// only grows: its first bytes, as many as this returns, are the payload.
+size_t LinkBuilder::Join(ConverterField field, std::string_view plain) {
   const LinkScheme& scheme = SchemeOf(field);
   plain.remove_prefix(std::min(scheme.dropped_bytes, plain.size()));
-  // Joined first, so that the codec runs once over the whole payload; each
-  // string is sized once, as a change of the dialog makes three links.
   const std::string_view front = scheme.front_marker;
   const std::string_view back = scheme.back_marker;
-  // payload_ only grows: its first `size` bytes are this payload.
   const size_t size = front.size() + plain.size() + back.size();
   if (payload_.size() < size) payload_.resize(size);
-  char* payload = &payload_[0];
+  char* const payload = &payload_[0];
   std::copy(front.begin(), front.end(), payload);
   std::copy(plain.begin(), plain.end(), payload + front.size());
   std::copy(back.begin(), back.end(), payload + front.size() + plain.size());
-  if (size > kEncodePiece) {
-    link_.assign(scheme.prefix);
-    AppendBase64Encoded(link_, std::string_view(payload, size));
-    return link_;
-  }
-  link_.resize(scheme.prefix.size() + (size + 2) / 3 * 4);
-  std::copy(scheme.prefix.begin(), scheme.prefix.end(), &link_[0]);
-  // The codec's zero byte falls on the string's own terminator.
-  Base64Encode(&link_[scheme.prefix.size()], reinterpret_cast<const unsigned char*>(payload),
-               static_cast<uint32_t>(size));
-  return link_;
+  return size;
+}
+
+void LinkBuilder::WriteLink(char* out, ConverterField field, size_t payload_size) {
+  const std::string_view prefix = SchemeOf(field).prefix;
+  out = std::copy(prefix.begin(), prefix.end(), out);
+  const auto* const payload = reinterpret_cast<const unsigned char*>(payload_.data());
+  size_t done = 0;
+  do {
+    const size_t piece = std::min(payload_size - done, kEncodePiece);
+    out += Base64Encode(out, payload + done, static_cast<uint32_t>(piece));
+    done += piece;
+  } while (done < payload_size);
 }
 
 std::string ParseLink(ConverterField field, std::string_view text) {

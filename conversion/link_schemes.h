@@ -82,8 +82,19 @@ class LinkBuilder {
   // The link; valid until the next call.
   const std::string& Build(ConverterField field, std::string_view plain);
 
+  // The size of the link of `field` for an address of `plain_size` bytes.
+  static size_t LinkSize(ConverterField field, size_t plain_size);
+
+  // Writes the link that Build makes to `out`, which needs room for
+  // LinkSize + 1 bytes: a zero byte follows the link. `plain` must not lie
+  // in that room.
+  void BuildInto(char* out, ConverterField field, std::string_view plain);
+
  private:
   friend std::string BuildLink(ConverterField field, std::string_view plain);
+
+  size_t Join(ConverterField field, std::string_view plain);
+  void WriteLink(char* out, ConverterField field, size_t payload_size);
 
   std::string payload_;
   std::string link_;
