@@ -240,9 +240,15 @@ int32_t EncodeOn(const PathRow& path, char* out, const unsigned char* data, uint
 
 int32_t DecodeOn(const PathRow& path, unsigned char* out, const char* text, uint32_t bound) {
   const auto* in = reinterpret_cast<const unsigned char*>(text);
-  const uint32_t groups = path.decode == nullptr ? 0 : path.decode(out, in, bound / 4);
-  return static_cast<int32_t>(3 * groups) +
-         ScalarDecode(out + 3 * groups, in + 4 * groups, bound - 4 * groups);
+  const base64_blocks::Decoded vector =
+      path.decode == nullptr ? base64_blocks::Decoded{0, false} : path.decode(out, in, bound / 4);
+  if (vector.stopped) {
+    out[vector.bytes] = 0;
+    return static_cast<int32_t>(vector.bytes);
+  }
+  const uint32_t groups = vector.bytes / 3;
+  return static_cast<int32_t>(vector.bytes) +
+         ScalarDecode(out + vector.bytes, in + 4 * groups, bound - 4 * groups);
 }
 
 // The codec counts in 32 bits; longer texts go through it in pieces. A piece

@@ -102,7 +102,7 @@ TARVIK_AVX2 uint32_t EncodeAvx2(char* out, const unsigned char* data, uint32_t l
   return done;
 }
 
-TARVIK_AVX2 uint32_t DecodeAvx2(unsigned char* out, const unsigned char* text, uint32_t groups) {
+TARVIK_AVX2 Decoded DecodeAvx2(unsigned char* out, const unsigned char* text, uint32_t groups) {
   const Ranges ranges = MakeRanges();
   uint32_t done = 0;
   for (; groups - done >= 8; done += 8, out += 24) {
@@ -113,7 +113,7 @@ TARVIK_AVX2 uint32_t DecodeAvx2(unsigned char* out, const unsigned char* text, u
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
   }
-  return done;
+  return {3 * done, false};
 }
 
 }  // namespace tarvik::base64_blocks

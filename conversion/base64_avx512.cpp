@@ -139,19 +139,24 @@ inline __mmask64 LowLanes(uint32_t count) {
   return count >= 64 ? ~__mmask64{0} : (__mmask64{1} << count) - 1;
 }
 
-// How many whole groups of a block of `groups` groups lie before its first
-// lane outside the alphabet.
-inline uint32_t WholeGroups(__mmask64 alphabet, uint32_t groups) {
-  const __mmask64 stops = ~alphabet | ~LowLanes(4 * groups);
-  return stops == 0 ? groups : static_cast<uint32_t>(__builtin_ctzll(stops)) / 4;
+// How many bytes the first `groups` groups of a block decode to, up to its
+// first lane outside the alphabet: three for each whole group before it, and
+// one less than its characters before the stop for the group that holds it.
+inline Decoded BytesBeforeStop(__mmask64 alphabet, uint32_t groups) {
+  const __mmask64 stops = ~alphabet & LowLanes(4 * groups);
+  if (stops == 0) return {3 * groups, false};
+  const auto stop = static_cast<uint32_t>(__builtin_ctzll(stops));
+  const uint32_t before = stop % 4;
+  return {3 * (stop / 4) + (before > 1 ? before - 1 : 0), true};
 }
 
 constexpr __mmask64 kLow48 = 0x0000FFFFFFFFFFFFu;
 
 // Each loop ends with a partial block, read and written through lane masks,
 // which never touch memory outside the lanes they select: only the last one
-// or two bytes (encoding) or the group with a stop character (decoding) are
-// left to the scalar code. Whole blocks take fixed masks: a mask made in the
+// or two bytes (encoding) are left to the scalar code; decoding ends at the
+// stop character, or leaves the last one to three characters of a text that
+// is no whole number of groups. Whole blocks take fixed masks: a mask made in the
 // loop slows it by a quarter.
 
 TARVIK_AVX512BW inline __m512i CharactersOfBw(__m512i in) {
@@ -182,8 +187,8 @@ TARVIK_AVX512BW uint32_t EncodeAvx512Bw(char* out, const unsigned char* data, ui
   return done + rest;
 }
 
-TARVIK_AVX512BW uint32_t DecodeAvx512Bw(unsigned char* out, const unsigned char* text,
-                                        uint32_t groups) {
+TARVIK_AVX512BW Decoded DecodeAvx512Bw(unsigned char* out, const unsigned char* text,
+                                       uint32_t groups) {
   const Ranges ranges = MakeRanges();
   uint32_t done = 0;
   for (; groups - done >= 16; done += 16, out += 48) {
@@ -195,9 +200,9 @@ TARVIK_AVX512BW uint32_t DecodeAvx512Bw(unsigned char* out, const unsigned char*
   const uint32_t take = groups - done < 16 ? groups - done : 16;
   const Classified block =
       Classify(_mm512_maskz_loadu_epi8(LowLanes(4 * take), text + 4 * done), ranges);
-  const uint32_t decoded = WholeGroups(block.alphabet, take);
-  _mm512_mask_storeu_epi8(out, LowLanes(3 * decoded), BytesOfBw(block.values));
-  return done + decoded;
+  const Decoded decoded = BytesBeforeStop(block.alphabet, take);
+  _mm512_mask_storeu_epi8(out, LowLanes(decoded.bytes), BytesOfBw(block.values));
+  return {3 * done + decoded.bytes, decoded.stopped};
 }
 
 TARVIK_AVX512VBMI uint32_t EncodeAvx512Vbmi(char* out, const unsigned char* data, uint32_t length) {
@@ -220,8 +225,8 @@ TARVIK_AVX512VBMI uint32_t EncodeAvx512Vbmi(char* out, const unsigned char* data
   return done + rest;
 }
 
-TARVIK_AVX512VBMI uint32_t DecodeAvx512Vbmi(unsigned char* out, const unsigned char* text,
-                                            uint32_t groups) {
+TARVIK_AVX512VBMI Decoded DecodeAvx512Vbmi(unsigned char* out, const unsigned char* text,
+                                           uint32_t groups) {
   const __m512i gather = _mm512_load_si512(kGather.index);
   const Ranges ranges = MakeRanges();
   uint32_t done = 0;
@@ -234,10 +239,10 @@ TARVIK_AVX512VBMI uint32_t DecodeAvx512Vbmi(unsigned char* out, const unsigned c
   const uint32_t take = groups - done < 16 ? groups - done : 16;
   const Classified block =
       Classify(_mm512_maskz_loadu_epi8(LowLanes(4 * take), text + 4 * done), ranges);
-  const uint32_t decoded = WholeGroups(block.alphabet, take);
-  _mm512_mask_storeu_epi8(out, LowLanes(3 * decoded),
+  const Decoded decoded = BytesBeforeStop(block.alphabet, take);
+  _mm512_mask_storeu_epi8(out, LowLanes(decoded.bytes),
                           _mm512_permutexvar_epi8(gather, GroupsOf(block.values)));
-  return done + decoded;
+  return {3 * done + decoded.bytes, decoded.stopped};
 }
 
 }  // namespace tarvik::base64_blocks

@@ -24,25 +24,33 @@ namespace tarvik::base64_blocks {
 // byte. Returns the number of bytes consumed, a multiple of three.
 using EncodeBlocks = uint32_t (*)(char* out, const unsigned char* data, uint32_t length);
 
+// What a decoding loop did: the bytes it decoded, and whether it met the
+// first character outside the alphabet and decoded the group that holds it
+// as far as that group goes (the bytes its characters before the stop
+// complete), which ends decoding.
+struct Decoded {
+  uint32_t bytes;
+  bool stopped;
+};
+
 // Decodes whole groups from the start of `text`, which has `groups` groups
-// of four characters, as far as its blocks can read within them, and never
-// the group that holds the first character outside the alphabet: that group
-// and all after it are left to the caller (the SSSE3 and AVX2 loops leave the
-// whole block that holds it; the AVX-512 loops decode the groups before it).
-// Reads within the groups only and writes nothing at or past
-// out + 3 * groups + 1. Returns the number of groups decoded, three bytes
-// each.
-using DecodeBlocks = uint32_t (*)(unsigned char* out, const unsigned char* text, uint32_t groups);
+// of four characters, as far as its blocks can read within them. The SSSE3
+// and AVX2 loops leave the whole block that holds the first character
+// outside the alphabet, and every block after it, to the caller (`stopped`
+// false, three bytes for each group decoded); the AVX-512 loops decode up to
+// that character and stop. Reads within the groups only and writes nothing
+// at or past out + 3 * groups + 1.
+using DecodeBlocks = Decoded (*)(unsigned char* out, const unsigned char* text, uint32_t groups);
 
 #if TARVIK_BASE64_X86_64
 uint32_t EncodeSsse3(char* out, const unsigned char* data, uint32_t length);
-uint32_t DecodeSsse3(unsigned char* out, const unsigned char* text, uint32_t groups);
+Decoded DecodeSsse3(unsigned char* out, const unsigned char* text, uint32_t groups);
 uint32_t EncodeAvx2(char* out, const unsigned char* data, uint32_t length);
-uint32_t DecodeAvx2(unsigned char* out, const unsigned char* text, uint32_t groups);
+Decoded DecodeAvx2(unsigned char* out, const unsigned char* text, uint32_t groups);
 uint32_t EncodeAvx512Bw(char* out, const unsigned char* data, uint32_t length);
-uint32_t DecodeAvx512Bw(unsigned char* out, const unsigned char* text, uint32_t groups);
+Decoded DecodeAvx512Bw(unsigned char* out, const unsigned char* text, uint32_t groups);
 uint32_t EncodeAvx512Vbmi(char* out, const unsigned char* data, uint32_t length);
-uint32_t DecodeAvx512Vbmi(unsigned char* out, const unsigned char* text, uint32_t groups);
+Decoded DecodeAvx512Vbmi(unsigned char* out, const unsigned char* text, uint32_t groups);
 #endif
 
 }  // namespace tarvik::base64_blocks

@@ -105,7 +105,7 @@ TARVIK_SSSE3 uint32_t EncodeSsse3(char* out, const unsigned char* data, uint32_t
   return done;
 }
 
-TARVIK_SSSE3 uint32_t DecodeSsse3(unsigned char* out, const unsigned char* text, uint32_t groups) {
+TARVIK_SSSE3 Decoded DecodeSsse3(unsigned char* out, const unsigned char* text, uint32_t groups) {
   const Ranges ranges = MakeRanges();
   uint32_t done = 0;
   // Four groups make twelve bytes, written as sixteen: a fifth group leaves
@@ -116,7 +116,7 @@ TARVIK_SSSE3 uint32_t DecodeSsse3(unsigned char* out, const unsigned char* text,
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(offsets, _mm_setzero_si128())) != 0) break;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), BytesOf(_mm_add_epi8(c, offsets)));
   }
-  return done;
+  return {3 * done, false};
 }
 
 }  // namespace tarvik::base64_blocks
