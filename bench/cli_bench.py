@@ -2,12 +2,13 @@
 """tarvik-cli against its yardsticks, measured in one run on the same data:
 one million Thunder links of 16 to 200 bytes each, decoded to plain
 addresses and encoded back; a minimal Python 3 loop with the base64 module,
-coreutils base64 on the same Base64 bytes as one stream, and cat on each
-input; and the cost of one conversion from a shell against /bin/true. Every contender runs
+coreutils base64 on the same Base64 bytes as one stream, cat on each input,
+and line_copy (bench/line_copy.cpp: each line found and copied, nothing
+converted); and the cost of one conversion from a shell against /bin/true. Every contender runs
 the same number of rounds, in a new random order each round; each reports
 its median with the minimum and maximum, and the ratios are of medians.
 
-Usage: cli_bench.py PATH/TO/tarvik-cli [WORK_DIR] [ROUNDS]
+Usage: cli_bench.py PATH/TO/tarvik-cli PATH/TO/line_copy [WORK_DIR] [ROUNDS]
 """
 import base64
 import os
@@ -64,14 +65,16 @@ def make_data(work):
 
 def main():
     cli = os.path.abspath(sys.argv[1])
-    paths = make_data(sys.argv[2] if len(sys.argv) > 2 else "build/bench-cli")
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    line_copy = os.path.abspath(sys.argv[2])
+    paths = make_data(sys.argv[3] if len(sys.argv) > 3 else "build/bench-cli")
+    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 7
     python = sys.executable
     contenders = {
         "tarvik-cli decode": lambda: timed([cli], paths["links"]),
         "Python loop decode": lambda: timed([python, "-c", PYTHON_DECODE], paths["links"]),
         "base64 -d": lambda: timed(["base64", "-d"], paths["stream.b64"]),
         "cat links": lambda: timed(["cat"], paths["links"]),
+        "line_copy links": lambda: timed([line_copy], paths["links"]),
         "tarvik-cli encode": lambda: timed([cli, "--to", "thunder"], paths["addresses"]),
         "Python loop encode": lambda: timed([python, "-c", PYTHON_ENCODE], paths["addresses"]),
         "cat addresses": lambda: timed(["cat"], paths["addresses"]),
@@ -94,7 +97,10 @@ def main():
               f"[{min(values) * scale:.3f}-{max(values) * scale:.3f}]")
     print(f"decode: {median['Python loop decode'] / median['tarvik-cli decode']:.1f}x faster than the "
           f"Python loop; {median['tarvik-cli decode'] / median['base64 -d']:.2f}x the time of base64 -d; "
-          f"{median['tarvik-cli decode'] / median['cat links']:.1f}x the time of cat")
+          f"{median['tarvik-cli decode'] / median['cat links']:.1f}x the time of cat; "
+          f"{median['tarvik-cli decode'] / median['line_copy links']:.1f}x line_copy "
+          f"({median['line_copy links'] / median['cat links']:.1f}x cat, "
+          f"{median['Python loop decode'] / median['line_copy links']:.0f}x faster than the Python loop)")
     print(f"encode: {median['Python loop encode'] / median['tarvik-cli encode']:.1f}x faster than the "
           f"Python loop; {median['tarvik-cli encode'] / median['base64 -w0']:.2f}x the time of base64 -w0; "
           f"{median['tarvik-cli encode'] / median['cat addresses']:.1f}x the time of cat")

@@ -18,4 +18,4 @@ build/bench/bench/codec_bench --benchmark_enable_random_interleaving=true \
   >/dev/null 2>&1
 python3 bench/codec_report.py "$json"
 
-python3 bench/cli_bench.py build/bench/cli/tarvik-cli build/bench/cli-data
+python3 bench/cli_bench.py build/bench/cli/tarvik-cli build/bench/bench/line_copy build/bench/cli-data
