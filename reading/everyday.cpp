@@ -81,7 +81,8 @@ ConverterField ReadEverydayLink(std::string_view input, bool strict, std::string
   char* const start = payload + front.size() - restored.size();
   std::memcpy(start, restored.data(), restored.size());
   address = std::string_view(start, restored.size() + decoded - front.size() - back.size());
-  if (MayStartLink(address[0]) && FormOf(address).field != ConverterField::Plain) return ConverterField::Plain;
+  if (MayStartLink(address[0]) && FormOf(address).field != ConverterField::Plain)
+    return ConverterField::Plain;
   return scheme->field;
 }
 
