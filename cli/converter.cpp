@@ -116,9 +116,10 @@ uint64_t Converter::ConvertOne(std::string_view input, long long number, Output&
   return 0;
 }
 
-// What the full way would write for an everyday input, which reads with
-// nothing to warn of: its address is printable ASCII when it comes from a
-// link; an address as given goes only into links, as it may hold a "\r".
+// Writes what the full way would write for an everyday input, which reads
+// with nothing to warn of; false, with nothing written, for any other input.
+// An everyday link's address is printable ASCII, so it goes out as it is; an
+// address as given goes only into links, as it may hold a "\r".
 bool Converter::WriteEveryday(std::string_view input, Output& out) {
   std::string_view address;
   if (reading::ReadEverydayLink(input, options_.strict, room_, address) != ConverterField::Plain) {

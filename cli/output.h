@@ -16,8 +16,9 @@ class Output {
   Output& operator=(const Output&) = delete;
   virtual ~Output() = default;
 
-  // Copied into the room left in the sink's buffer where the piece fits, as
-  // most pieces do: a few bytes for each input, too many for a call each.
+  // Appends `bytes`: copied in place into the room left in the sink's buffer
+  // where they fit, as most pieces do (a few for each input, too many for a
+  // call each), else handed to the sink.
   void Append(std::string_view bytes) {
     // An empty piece wraps around to the largest size and goes through
     // Overflow, which passes over it.

@@ -60,7 +60,7 @@ ConverterField ReadEverydayLink(std::string_view input, bool strict, std::string
     if ((last & (pads == 1 ? 0x03 : 0x0F)) != 0) return ConverterField::Plain;
   }
   // The payload is decoded behind room for the restored front, which then
-  // takes the place of the front marker.
+  // goes right before the address, over the front marker.
   const std::string_view restored = scheme->restored_front;
   const size_t needed = restored.size() + base64.size() / 4 * 3 + 1;
   if (room.size() < needed) room.resize(needed);
