@@ -62,7 +62,10 @@ Converter::Converter(const Options& options, reading::Charsets& charsets)
 
 uint64_t Converter::Convert(std::string_view input, long long number, Output& out,
                             Output& messages) {
-  if (!options_.extract) return ConvertOne(input, number, out, messages);
+  if (!options_.extract) {
+    if (short_way_ && WriteEveryday(input, out)) return 0;
+    return ConvertOne(input, number, out, messages);
+  }
   found_.clear();
   extractor_.Feed(input, number, found_);
   return ConvertFound(out, messages);
@@ -84,7 +87,6 @@ uint64_t Converter::ConvertFound(Output& out, Output& messages) {
 
 uint64_t Converter::ConvertOne(std::string_view input, long long number, Output& out,
                                Output& messages) {
-  if (short_way_ && WriteEveryday(input, out)) return 0;
   reader_.Read(input, reading_);
   if (reading_.ok() && options_.extract && !distinct_.Insert(reading_.bytes)) return 0;
   if (options_.to == OutputForm::RayFile || options_.to == OutputForm::All)

@@ -79,7 +79,7 @@ ConverterField ReadEverydayLink(std::string_view input, bool strict, std::string
     return ConverterField::Plain;
   }
   char* const start = payload + front.size() - restored.size();
-  std::memcpy(start, restored.data(), restored.size());
+  if (!restored.empty()) std::memcpy(start, restored.data(), restored.size());
   address = std::string_view(start, restored.size() + decoded - front.size() - back.size());
   if (MayStartLink(address[0]) && FormOf(address).field != ConverterField::Plain)
     return ConverterField::Plain;
