@@ -1,6 +1,7 @@
 #include "conversion/link_schemes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -13,6 +14,30 @@ namespace {
 // The codec counts in 32 bits: longer payloads are encoded in pieces of
 // whole groups, which encode as they would inside the whole.
 constexpr size_t kEncodePiece = 3 << 20;
+
+// Copies `text` to `out` and returns the end of the copy. Prefixes and
+// markers are short: up to sixteen bytes go as two words that may overlap,
+// which costs less than a call.
+char* CopyShort(std::string_view text, char* out) {
+  const size_t size = text.size();
+  const auto copy = [&](auto word, size_t at) {
+    std::memcpy(&word, text.data() + at, sizeof word);
+    std::memcpy(out + at, &word, sizeof word);
+  };
+  if (size >= 8 && size <= 16) {
+    copy(uint64_t{}, 0);
+    copy(uint64_t{}, size - 8);
+  } else if (size >= 4 && size < 8) {
+    copy(uint32_t{}, 0);
+    copy(uint32_t{}, size - 4);
+  } else if (size >= 2 && size < 4) {
+    copy(uint16_t{}, 0);
+    copy(uint16_t{}, size - 2);
+  } else {
+    std::copy(text.begin(), text.end(), out);
+  }
+  return out + size;
+}
 
 // The payload decoded at `start` of `text` becomes the address: it moves
 // over the front marker and ends at its first zero byte, or before the back
@@ -91,15 +116,14 @@ size_t LinkBuilder::Join(ConverterField field, std::string_view plain) {
   const size_t size = front.size() + plain.size() + back.size();
   if (payload_.size() < size) payload_.resize(size);
   char* const payload = &payload_[0];
-  std::copy(front.begin(), front.end(), payload);
+  CopyShort(front, payload);
   std::copy(plain.begin(), plain.end(), payload + front.size());
-  std::copy(back.begin(), back.end(), payload + front.size() + plain.size());
+  CopyShort(back, payload + front.size() + plain.size());
   return size;
 }
 
 void LinkBuilder::WriteLink(char* out, ConverterField field, size_t payload_size) {
-  const std::string_view prefix = SchemeOf(field).prefix;
-  out = std::copy(prefix.begin(), prefix.end(), out);
+  out = CopyShort(SchemeOf(field).prefix, out);
   const auto* const payload = reinterpret_cast<const unsigned char*>(payload_.data());
   size_t done = 0;
   do {
