@@ -4,6 +4,7 @@
 
 #include "conversion/base64.h"
 #include "conversion/link_schemes.h"
+#include "reading/forms.h"
 
 namespace tarvik::reading {
 namespace {
@@ -46,22 +47,22 @@ void CheckBase64Text(std::string_view base64, size_t decoded, bool pedantic,
     findings.emplace_back("Base64 text lacks its padding");
     return;
   }
+  if (pedantic && data % 4 != 0 && HasStrayBits(base64, data))
+    findings.emplace_back("Base64 text has stray bits before its padding");
+}
+
+bool HasStrayBits(std::string_view base64, size_t data) {
   // The bits that padding leaves over in the last character are zero in any
   // text that an encoder wrote.
-  if (pedantic && data % 4 != 0) {
-    const int value = Base64Value(static_cast<unsigned char>(base64[data - 1]));
-    if ((value & (data % 4 == 3 ? 0x03 : 0x0F)) != 0)
-      findings.emplace_back("Base64 text has stray bits before its padding");
-  }
+  const int value = Base64Value(static_cast<unsigned char>(base64[data - 1]));
+  return (value & (data % 4 == 3 ? 0x03 : 0x0F)) != 0;
 }
 
 void CheckPayload(ConverterField field, std::string_view payload,
                   std::vector<std::string>& findings) {
   const LinkScheme& scheme = SchemeOf(field);
   const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
-  if (payload.size() < markers ||
-      payload.substr(0, scheme.front_marker.size()) != scheme.front_marker ||
-      payload.substr(payload.size() - scheme.back_marker.size()) != scheme.back_marker) {
+  if (!HoldsMarkers(field, payload)) {
     findings.push_back("markers " + std::string(scheme.front_marker) + " ... " +
                        std::string(scheme.back_marker) + " missing");
   } else if (payload.size() == markers) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "conversion/converter_field.h"
+#include "conversion/link_schemes.h"
+#include "reading/forms.h"
 
 namespace tarvik::reading {
 
@@ -22,6 +24,21 @@ size_t Base64DataLength(std::string_view base64, size_t decoded);
 // change nothing).
 void CheckBase64Text(std::string_view base64, size_t decoded, bool pedantic,
                      std::vector<std::string>& findings);
+
+// Whether the padded Base64 text `base64`, whose first `data` characters
+// (not a multiple of four) are its alphabet characters, has bits left over
+// in the last of them: no encoder writes them, but they change nothing.
+bool HasStrayBits(std::string_view base64, size_t data);
+
+// Whether the decoded payload of a `field` link starts with the scheme's
+// front marker and ends with its back marker, the two not overlapping.
+inline bool HoldsMarkers(ConverterField field, std::string_view payload) {
+  const LinkScheme& scheme = SchemeOf(field);
+  const std::string_view front = scheme.front_marker;
+  const std::string_view back = scheme.back_marker;
+  return payload.size() >= front.size() + back.size() && StartsWith(payload, front) &&
+         StartsWith(payload.substr(payload.size() - back.size()), back);
+}
 
 // The findings on the decoded payload of a `field` link: markers missing, no
 // address. (A zero byte shows when the address is cut there.)

@@ -6,6 +6,7 @@
 #include "conversion/base64.h"
 #include "conversion/link_schemes.h"
 #include "reading/charsets.h"
+#include "reading/checks.h"
 #include "reading/forms.h"
 
 namespace tarvik::reading {
@@ -14,24 +15,6 @@ namespace {
 // Longer links are rare enough to take the full way: the codec counts in 32
 // bits.
 constexpr size_t kLongestText = 1 << 24;
-
-// Whether `text` starts with `part`. Prefixes and markers are short: up to
-// sixteen bytes are compared as two words that may overlap, which costs
-// less than a loop or a call.
-bool StartsWith(std::string_view text, std::string_view part) {
-  const size_t size = part.size();
-  if (text.size() < size) return false;
-  const auto same = [&](auto word, size_t at) {
-    decltype(word) other;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    std::memcpy(&other, part.data() + at, sizeof other);
-    return word == other;
-  };
-  if (size >= 8 && size <= 16) return same(uint64_t{}, 0) && same(uint64_t{}, size - 8);
-  if (size >= 4 && size < 8) return same(uint32_t{}, 0) && same(uint32_t{}, size - 4);
-  if (size >= 2 && size < 4) return same(uint16_t{}, 0) && same(uint16_t{}, size - 2);
-  return text.substr(0, size) == part;
-}
 
 // The scheme whose prefix `input` starts with, exactly as the scheme writes
 // it; else null.
@@ -55,10 +38,7 @@ ConverterField ReadEverydayLink(std::string_view input, bool strict, std::string
     return ConverterField::Plain;
   const size_t pads = base64.back() != '=' ? 0 : base64[base64.size() - 2] != '=' ? 1 : 2;
   const size_t data = base64.size() - pads;
-  if (strict && pads > 0) {
-    const int last = Base64Value(static_cast<unsigned char>(base64[data - 1]));
-    if ((last & (pads == 1 ? 0x03 : 0x0F)) != 0) return ConverterField::Plain;
-  }
+  if (strict && pads > 0 && HasStrayBits(base64, data)) return ConverterField::Plain;
   // The payload is decoded behind room for the restored front, which then
   // goes right before the address, over the front marker.
   const std::string_view restored = scheme->restored_front;
@@ -74,8 +54,8 @@ ConverterField ReadEverydayLink(std::string_view input, bool strict, std::string
   // Three bytes for each whole group, one less for each padding character:
   // fewer, and the decoder stopped at a character of the text.
   if (decoded != data / 4 * 3 + (pads == 0 ? 0 : 3 - pads) ||
-      decoded <= front.size() + back.size() || !StartsWith(bytes, front) ||
-      !StartsWith(bytes.substr(decoded - back.size()), back) || !IsPrintableAscii(bytes)) {
+      decoded == front.size() + back.size() || !HoldsMarkers(scheme->field, bytes) ||
+      !IsPrintableAscii(bytes)) {
     return ConverterField::Plain;
   }
   char* const start = payload + front.size() - restored.size();

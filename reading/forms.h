@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,24 @@ inline constexpr std::array<bool, 256> kLinkFirstLetters = [] {
 // is passed over by this one look.
 inline bool MayStartLink(char c) {
   return kLinkFirstLetters[static_cast<unsigned char>(c)];
+}
+
+// Whether `text` starts with `part`, byte for byte. Prefixes, markers and
+// wrappers are short: up to sixteen bytes are compared as two words that may
+// overlap, which costs less than a loop or a call.
+inline bool StartsWith(std::string_view text, std::string_view part) {
+  const size_t size = part.size();
+  if (text.size() < size) return false;
+  const auto same = [&](auto word, size_t at) {
+    decltype(word) other;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    std::memcpy(&other, part.data() + at, sizeof other);
+    return word == other;
+  };
+  if (size >= 8 && size <= 16) return same(uint64_t{}, 0) && same(uint64_t{}, size - 8);
+  if (size >= 4 && size < 8) return same(uint32_t{}, 0) && same(uint32_t{}, size - 4);
+  if (size >= 2 && size < 4) return same(uint16_t{}, 0) && same(uint16_t{}, size - 2);
+  return text.substr(0, size) == part;
 }
 
 // Whether `text` starts with `prefix`, comparing ASCII letters without case.

@@ -1,5 +1,7 @@
 #include "reading/wrappers.h"
 
+#include "reading/forms.h"
+
 namespace tarvik::reading {
 namespace {
 
@@ -42,10 +44,6 @@ constexpr std::string_view kPunctuation[] = {
 
 bool IsAsciiBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-bool StartsWith(std::string_view text, std::string_view part) {
-  return text.substr(0, part.size()) == part;
 }
 
 bool EndsWith(std::string_view text, std::string_view part) {
