@@ -87,7 +87,12 @@ uint64_t Converter::ConvertFound(Output& out, Output& messages) {
 
 uint64_t Converter::ConvertOne(std::string_view input, long long number, Output& out,
                                Output& messages) {
-  reader_.Read(input, reading_);
+  // Where the short way has been tried, it is not tried again.
+  if (short_way_) {
+    reader_.ReadInFull(input, reading_);
+  } else {
+    reader_.Read(input, reading_);
+  }
   if (reading_.ok() && options_.extract && !distinct_.Insert(reading_.bytes)) return 0;
   if (options_.to == OutputForm::RayFile || options_.to == OutputForm::All)
     reader_.CheckCarried(ConverterField::RayFile, reading_);

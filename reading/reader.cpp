@@ -44,17 +44,19 @@ void Reader::Clear(Reading& reading) {
 }
 
 void Reader::Read(std::string_view input, Reading& reading) {
-  Clear(reading);
   if (!options_.from && options_.charset != Charset::Gbk) {
     const Charset charset = options_.charset == Charset::Raw ? Charset::Raw : Charset::Utf8;
     std::string_view address;
-    reading.form = ReadEverydayLink(input, options_.strict, room_, address);
-    if (reading.form != ConverterField::Plain) {
+    if (const ConverterField field = ReadEverydayLink(input, options_.strict, room_, address);
+        field != ConverterField::Plain) {
+      Clear(reading);
+      reading.form = field;
       reading.bytes.assign(address);
       reading.charset = charset;
       return;
     }
     if (IsEverydayAddress(input) && (options_.charset != Charset::Utf8 || IsValidUtf8(input))) {
+      Clear(reading);
       reading.given = input;
       reading.bytes.assign(input);
       reading.charset = charset;
