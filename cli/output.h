@@ -62,7 +62,6 @@ class Output {
 // Keeps everything appended, for tests and for callers that want a string.
 class StringOutput final : public Output {
  public:
-  StringOutput() = default;
   std::string text;
 
  private:

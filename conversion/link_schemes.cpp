@@ -39,6 +39,13 @@ char* CopyShort(std::string_view text, char* out) {
   return out + size;
 }
 
+// The size of the payload of a `scheme` link for an address of `plain_size`
+// bytes: the markers and the address less its dropped bytes.
+size_t PayloadSize(const LinkScheme& scheme, size_t plain_size) {
+  return scheme.front_marker.size() + (plain_size - std::min(scheme.dropped_bytes, plain_size)) +
+         scheme.back_marker.size();
+}
+
 // The payload decoded at `start` of `text` becomes the address: it moves
 // over the front marker and ends at its first zero byte, or before the back
 // marker; one resize cuts the string there. A payload shorter than its two
@@ -91,10 +98,7 @@ const std::string& LinkBuilder::Build(ConverterField field, std::string_view pla
 size_t LinkBuilder::LinkSize(ConverterField field, size_t plain_size) {
   if (field == ConverterField::Plain) return plain_size;
   const LinkScheme& scheme = SchemeOf(field);
-  const size_t payload = scheme.front_marker.size() +
-                         (plain_size - std::min(scheme.dropped_bytes, plain_size)) +
-                         scheme.back_marker.size();
-  return scheme.prefix.size() + (payload + 2) / 3 * 4;
+  return scheme.prefix.size() + (PayloadSize(scheme, plain_size) + 2) / 3 * 4;
 }
 
 void LinkBuilder::BuildInto(char* out, ConverterField field, std::string_view plain) {
@@ -110,10 +114,10 @@ void LinkBuilder::BuildInto(char* out, ConverterField field, std::string_view pl
 // only grows: its first bytes, as many as this returns, are the payload.
 size_t LinkBuilder::Join(ConverterField field, std::string_view plain) {
   const LinkScheme& scheme = SchemeOf(field);
+  const size_t size = PayloadSize(scheme, plain.size());
   plain.remove_prefix(std::min(scheme.dropped_bytes, plain.size()));
   const std::string_view front = scheme.front_marker;
   const std::string_view back = scheme.back_marker;
-  const size_t size = front.size() + plain.size() + back.size();
   if (payload_.size() < size) payload_.resize(size);
   char* const payload = &payload_[0];
   CopyShort(front, payload);
@@ -149,10 +153,6 @@ void ParseLinkInto(ConverterField field, std::string_view text, std::string& pla
   plain.assign(scheme.restored_front);
   AppendBase64Decoded(plain, Base64TextOf(field, text));
   AddressFromPayloadAt(scheme, plain, scheme.restored_front.size());
-}
-
-bool AddressFromPayload(ConverterField field, std::string& text, size_t start) {
-  return AddressFromPayloadAt(SchemeOf(field), text, start);
 }
 
 std::string_view Base64TextOf(ConverterField field, std::string_view text) {

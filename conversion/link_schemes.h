@@ -118,11 +118,6 @@ std::string_view Base64TextOf(ConverterField field, std::string_view text);
 // address was cut at such a zero byte.
 bool AddressFromPayload(ConverterField field, std::string& payload);
 
-// The same for a payload decoded behind `start` of `text`, whose restored
-// front already stands right before it, as ParseLinkInto lays them out: the
-// address ends `text`, which keeps what lies before the restored front.
-bool AddressFromPayload(ConverterField field, std::string& text, size_t start);
-
 // The same, into `plain`, whose storage is reused: no allocation once it has
 // grown to the size of the addresses seen. `text` must not lie in `plain`.
 void ParseLinkInto(ConverterField field, std::string_view text, std::string& plain);
