@@ -50,6 +50,20 @@ def in_shell(redirections, *arguments, stdin=b""):
 A_LINK = b"qqdl://aHR0cDovL2EuYi9j"  # http://a.b/c
 
 
+def feed_with_output_closed(arguments, lines, **options):
+    """Starts tarvik-cli with its standard output closed by the reader and
+    writes it `lines` lines; returns the process, still to be waited for."""
+    process = subprocess.Popen([CLI, *arguments], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, **options)
+    process.stdout.close()
+    try:
+        process.stdin.write(b"http://a.b/c\n" * lines)
+        process.stdin.close()
+    except BrokenPipeError:
+        pass
+    return process
+
+
 class CommandLine(unittest.TestCase):
     def test_help_version_and_usage_errors(self):
         result = run("--help")
@@ -98,14 +112,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(process.returncode, 0)
 
     def test_ends_quietly_when_the_reader_goes_away(self):
-        process = subprocess.Popen([CLI, "--to", "thunder"], stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        process.stdout.close()
-        try:
-            process.stdin.write(b"http://a.b/c\n" * 200000)
-            process.stdin.close()
-        except BrokenPipeError:
-            pass
+        process = feed_with_output_closed(["--to", "thunder"], 200000)
         process.wait(30)
         self.assertEqual(process.stderr.read(), b"")
 
@@ -163,15 +170,9 @@ class InputOutputErrors(unittest.TestCase):
                              (stdout, stderr, status), (redirections, arguments))
 
     def test_a_closed_pipe_with_sigpipe_ignored_ends_quietly_with_status_3(self):
-        process = subprocess.Popen([CLI, "--to", "all"], stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
-        process.stdout.close()
-        try:
-            process.stdin.write(b"http://a.b/c\n" * 100000)
-            process.stdin.close()
-        except BrokenPipeError:
-            pass
+        process = feed_with_output_closed(
+            ["--to", "all"], 100000,
+            preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
         self.assertEqual(process.wait(30), 3)
         self.assertEqual(process.stderr.read(), b"")
         process.stderr.close()
