@@ -54,7 +54,7 @@ Converter::Converter(const Options& options, reading::Charsets& charsets)
       read_options_{options.from, options.charset, options.strict},
       reader_(read_options_, charsets),
       extractor_(options.from),
-      to_field_(LinkFieldOf(options.to)),
+      to_field_(FieldOf(options.to)),
       short_way_(
           to_field_ && to_field_ != ConverterField::RayFile && !options.from && !options.extract &&
           (options.charset == reading::Charset::Auto || options.charset == reading::Charset::Raw)) {
@@ -176,7 +176,12 @@ void Converter::Write(Output& out) {
       for (const ConverterField field : kAllFields)
         write_form(field);
       return;
-    default:
+    case OutputForm::Plain:
+    case OutputForm::Thunder:
+    case OutputForm::FlashGet:
+    case OutputForm::Qqdl:
+    case OutputForm::RayFile:
+      // Each of these forms is a field (its row in kOutputForms says which).
       write_form(*to_field_);
       return;
   }

@@ -2,32 +2,11 @@
 
 #include <getopt.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace tarvik::cli {
-
-const char kUsage[] =
-    "Usage: tarvik-cli [OPTION]... [TEXT]...\n"
-    "Converts download addresses between their plain form and Thunder, FlashGet,\n"
-    "QQ Whirlwind and RayFile links: each TEXT, then the lines of each FILE; with\n"
-    "neither, the lines of standard input.\n"
-    "\n"
-    "  -f, --from=FORM        take every input as FORM, exactly as the dialog's field\n"
-    "                         does (default: recognise it by its prefix)\n"
-    "  -t, --to=FORM          write FORM (default: plain), or 'all' five forms\n"
-    "      --charset=MODE     auto (default), raw, gbk or utf-8: the charset of the\n"
-    "                         address inside links\n"
-    "  -s, --strict           reject malformed links and empty addresses\n"
-    "  -x, --extract          convert every link found in the text (HTML, posts, logs)\n"
-    "  -i, --input-file=FILE  read inputs from FILE, one per line ('-': standard\n"
-    "                         input); may be given more than once\n"
-    "  -h, --help             show this help\n"
-    "  -V, --version          show the version and licence\n"
-    "\n"
-    "FORM is plain, thunder, flashget, qqdl or rayfile; --to also takes uri, aria2\n"
-    "and all. Long options may be shortened to any unambiguous prefix.\n"
-    "Exit status: 0 done, 1 an input was rejected, 2 usage error, 3 read or write\n"
-    "error.\n";
 
 const char kVersion[] =
     "tarvik-cli (Tarvik) " TARVIK_VERSION
@@ -55,47 +34,97 @@ const char kVersion[] =
 
 namespace {
 
-constexpr std::pair<std::string_view, OutputForm> kOutputForms[] = {
-    {"plain", OutputForm::Plain},       {"thunder", OutputForm::Thunder},
-    {"flashget", OutputForm::FlashGet}, {"qqdl", OutputForm::Qqdl},
-    {"rayfile", OutputForm::RayFile},   {"uri", OutputForm::Uri},
-    {"aria2", OutputForm::Aria2},       {"all", OutputForm::All},
+// "a, b, c": the names of a list, for a message.
+template <typename List, typename Name>
+std::string Listed(const List& list, Name name_of) {
+  std::string names;
+  for (const auto& entry : list) {
+    const std::string_view name = name_of(entry);
+    if (name.empty()) continue;
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  return names;
+}
+
+// Appends `text` with its lines after the first indented to `column`.
+void AppendIndented(std::string& out, std::string_view text, size_t column) {
+  for (size_t line = 0;; ++line) {
+    const size_t end = text.find('\n');
+    if (line > 0) out.append(column, ' ');
+    out.append(text.substr(0, end)).append("\n");
+    if (end == text.npos) return;
+    text.remove_prefix(end + 1);
+  }
+}
+
+// Appends `head`, padded to `column` (or followed by two blanks where it
+// reaches it), and `text`.
+void AppendEntry(std::string& out, std::string_view head, size_t column, std::string_view text) {
+  out.append(head);
+  out.append(head.size() + 2 <= column ? column - head.size() : 2, ' ');
+  AppendIndented(out, text, column);
+}
+
+std::string MakeUsage() {
+  constexpr size_t kOptionColumn = 25;
+  constexpr size_t kFormColumn = 13;
+  std::string usage =
+      "Usage: tarvik-cli [OPTION]... [TEXT]...\n"
+      "Converts download addresses between their plain form and Thunder, FlashGet,\n"
+      "QQ Whirlwind and RayFile links: each TEXT, then the lines of each FILE; with\n"
+      "neither, the lines of standard input.\n"
+      "\n";
+  for (const OptionRow& row : kOptions) {
+    std::string head = row.value < kCharsetOption
+                           ? std::string("  -") + static_cast<char>(row.value) + ", --"
+                           : std::string("      --");
+    head += row.name;
+    if (row.argument) head.append("=").append(row.argument);
+    AppendEntry(usage, head, kOptionColumn, row.help);
+  }
+  usage += "\nFORM, for --from and --to:\n";
+  for (const OutputFormRow& row : kOutputForms) {
+    if (row.field) AppendEntry(usage, "  " + std::string(row.name), kFormColumn, row.writes);
+  }
+  usage += "--to also takes:\n";
+  for (const OutputFormRow& row : kOutputForms) {
+    if (!row.field) AppendEntry(usage, "  " + std::string(row.name), kFormColumn, row.writes);
+  }
+  usage +=
+      "\n"
+      "Long options may be shortened to any unambiguous prefix.\n"
+      "Exit status: 0 done, 1 an input was rejected, 2 usage error, 3 read or write\n"
+      "error.\n";
+  return usage;
+}
+
+// getopt_long's lists, made from kOptions.
+struct GetoptLists {
+  std::string short_options = ":";
+  std::vector<option> long_options;
+
+  GetoptLists() {
+    for (const OptionRow& row : kOptions) {
+      const int has_argument = row.argument ? required_argument : no_argument;
+      if (row.value < kCharsetOption) {
+        short_options += static_cast<char>(row.value);
+        if (row.argument) short_options += ':';
+      }
+      long_options.push_back({row.name, has_argument, nullptr, row.value});
+    }
+    long_options.push_back({nullptr, 0, nullptr, 0});
+  }
 };
 
-constexpr std::pair<OutputForm, ConverterField> kLinkFields[] = {
-    {OutputForm::Plain, ConverterField::Plain},
-    {OutputForm::Thunder, ConverterField::Thunder},
-    {OutputForm::FlashGet, ConverterField::FlashGet},
-    {OutputForm::Qqdl, ConverterField::Qqdl},
-    {OutputForm::RayFile, ConverterField::RayFile},
-};
+const GetoptLists& Lists() {
+  static const GetoptLists lists;
+  return lists;
+}
 
-constexpr std::pair<std::string_view, reading::Charset> kCharsets[] = {
-    {"auto", reading::Charset::Auto},
-    {"raw", reading::Charset::Raw},
-    {"gbk", reading::Charset::Gbk},
-    {"utf-8", reading::Charset::Utf8},
-};
-
-// The value getopt_long gives an option that has no short form.
-constexpr int kCharsetOption = 256;
-
-constexpr char kShortOptions[] = ":f:t:sxi:hV";
-const option kLongOptions[] = {
-    {"from", required_argument, nullptr, 'f'},
-    {"to", required_argument, nullptr, 't'},
-    {"charset", required_argument, nullptr, kCharsetOption},
-    {"strict", no_argument, nullptr, 's'},
-    {"extract", no_argument, nullptr, 'x'},
-    {"input-file", required_argument, nullptr, 'i'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
-};
-
-const option* OptionOf(int value) {
-  for (const option& o : kLongOptions) {
-    if (o.name && o.val == value) return &o;
+const OptionRow* OptionOf(int value) {
+  for (const OptionRow& row : kOptions) {
+    if (row.value == value) return &row;
   }
   return nullptr;
 }
@@ -106,34 +135,22 @@ const option* OptionOf(int value) {
 std::string Refusal(std::string_view argument) {
   const bool long_form = argument.substr(0, 2) == "--";
   const std::string given(long_form ? argument.substr(0, argument.find('=')) : argument);
-  const option* known = optopt != 0 ? OptionOf(optopt) : nullptr;
+  const OptionRow* known = optopt != 0 ? OptionOf(optopt) : nullptr;
   if (!known) {
     if (long_form) return "unknown or ambiguous option " + given;
     return "unknown option -" + std::string(1, static_cast<char>(optopt));
   }
   const std::string name =
       long_form ? "--" + std::string(known->name) : "-" + std::string(1, static_cast<char>(optopt));
-  if (known->has_arg == no_argument) return "option " + name + " takes no value";
-  return "option " + name +
-         (optopt == 'i'              ? " needs a FILE"
-          : optopt == kCharsetOption ? " needs a MODE"
-                                     : " needs a FORM");
+  if (!known->argument) return "option " + name + " takes no value";
+  return "option " + name + " needs a " + known->argument;
 }
 
 }  // namespace
 
-std::optional<ConverterField> LinkFieldOf(OutputForm to) {
-  for (const auto& [form, field] : kLinkFields) {
-    if (form == to) return field;
-  }
-  return std::nullopt;
-}
-
-std::string_view FormName(ConverterField form) {
-  for (const auto& [name, named] : kOutputForms) {
-    if (LinkFieldOf(named) == form) return name;
-  }
-  return "plain";
+const std::string& Usage() {
+  static const std::string usage = MakeUsage();
+  return usage;
 }
 
 ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments) {
@@ -153,41 +170,45 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments) {
   opterr = 0;
   for (;;) {
     const int previous = optind == 0 ? 1 : optind;
-    const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    const int code = getopt_long(argc, argv.data(), Lists().short_options.c_str(),
+                                 Lists().long_options.data(), nullptr);
     if (code == -1) break;
     const std::string_view value = optarg ? optarg : "";
     switch (code) {
       case 'f':
       case 't': {
         const bool to = code == 't';
-        std::optional<OutputForm> form;
-        for (const auto& [name, named] : kOutputForms) {
-          if (name == value && (to || LinkFieldOf(named))) form = named;
+        const OutputFormRow* form = nullptr;
+        for (const OutputFormRow& row : kOutputForms) {
+          if (row.name == value && (to || row.field)) form = &row;
         }
         if (!form) {
-          parsed.error = "unknown FORM '" + std::string(value) +
-                         "' (plain, thunder, flashget, qqdl, rayfile" +
-                         (to ? ", uri, aria2, all)" : ")");
+          parsed.error = "unknown FORM '" + std::string(value) + "' (" +
+                         Listed(kOutputForms,
+                                [to](const OutputFormRow& row) {
+                                  return to || row.field ? row.name : std::string_view();
+                                }) +
+                         ")";
           return parsed;
         }
         if (to) {
-          options.to = *form;
+          options.to = form->form;
         } else {
-          options.from = LinkFieldOf(*form);
+          options.from = form->field;
         }
         break;
       }
       case kCharsetOption: {
         bool known = false;
-        for (const auto& [name, charset] : kCharsets) {
+        for (const auto& [name, charset] : kCharsetNames) {
           if (name == value) {
             options.charset = charset;
             known = true;
           }
         }
         if (!known) {
-          parsed.error =
-              "unknown charset MODE '" + std::string(value) + "' (auto, raw, gbk, utf-8)";
+          parsed.error = "unknown charset MODE '" + std::string(value) + "' (" +
+                         Listed(kCharsetNames, [](const auto& entry) { return entry.first; }) + ")";
           return parsed;
         }
         break;

@@ -9,16 +9,56 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "cli/output_forms.h"
 #include "conversion/converter_field.h"
 #include "reading/charsets.h"
 
 namespace tarvik::cli {
 
-// What --to writes: one of the five forms, the exact request of the address,
-// an entry of aria2's input file, or all five forms.
-enum class OutputForm { Plain, Thunder, FlashGet, Qqdl, RayFile, Uri, Aria2, All };
+// The value getopt_long gives an option that has no short form.
+inline constexpr int kCharsetOption = 256;
+
+// One option of the command line. kOptions is the one list of them: the
+// parser, the usage text and the checks of the man page and the completion
+// read it.
+struct OptionRow {
+  const char* name;
+  // The short letter, or kCharsetOption and up for an option with none.
+  int value;
+  // The name of the value in the usage text and the messages; none for an
+  // option that takes no value.
+  const char* argument;
+  // For the usage text; "\n" breaks the line.
+  std::string_view help;
+};
+
+inline constexpr OptionRow kOptions[] = {
+    {"from", 'f', "FORM",
+     "take every input as FORM, exactly as the dialog's field\n"
+     "does (default: recognise it by its prefix)"},
+    {"to", 't', "FORM", "write FORM (default: plain)"},
+    {"charset", kCharsetOption, "MODE",
+     "auto (default), raw, gbk or utf-8: the charset of the\n"
+     "address inside links"},
+    {"strict", 's', nullptr, "reject malformed links and empty addresses"},
+    {"extract", 'x', nullptr, "convert each link found in the text (HTML, posts, logs)"},
+    {"input-file", 'i', "FILE",
+     "read inputs from FILE, one per line ('-': standard\n"
+     "input); may be given more than once"},
+    {"help", 'h', nullptr, "show this help"},
+    {"version", 'V', nullptr, "show the version and licence"},
+};
+
+// The values of --charset, as the command line spells them.
+inline constexpr std::pair<std::string_view, reading::Charset> kCharsetNames[] = {
+    {"auto", reading::Charset::Auto},
+    {"raw", reading::Charset::Raw},
+    {"gbk", reading::Charset::Gbk},
+    {"utf-8", reading::Charset::Utf8},
+};
 
 struct Options {
   // -f/--from: the form inputs are taken as; none: recognised by prefix.
@@ -50,14 +90,8 @@ struct ParsedArguments {
 // `arguments` leaves out the program name.
 ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments);
 
-// The link field that `to` writes: Plain for Plain, the link's field for the
-// four links, none for Uri, Aria2 and All.
-std::optional<ConverterField> LinkFieldOf(OutputForm to);
-
-// The name of a form as the command line spells it ("plain", "thunder", ...).
-std::string_view FormName(ConverterField form);
-
-extern const char kUsage[];
+// --help's text, made from kOptions and kOutputForms.
+const std::string& Usage();
 // The GNU form: name and version, copyright, licence.
 extern const char kVersion[];
 

@@ -288,7 +288,7 @@ bool ReadLines(InputStream& input, Session& session) {
 int Run(const Options& options, int input, int output, int error) {
   Session session(options, output, error);
   if (options.help || options.version) {
-    session.out().Append(options.help ? kUsage : kVersion);
+    session.out().Append(options.help ? std::string_view(Usage()) : std::string_view(kVersion));
     return session.Status();
   }
   long long number = 0;

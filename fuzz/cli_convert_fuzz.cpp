@@ -1,7 +1,8 @@
-// One input of tarvik-cli under several option sets: it never fails outside
-// --strict, gives exactly one result per input (five lines with --to all,
-// one or two with --to aria2), a strict failure is one empty line and one
-// message, every message is one line, and a request is printable ASCII.
+// One input of tarvik-cli under several option sets, which between them write
+// every output form: it never fails outside --strict, gives exactly one
+// result per input (as many lines as its form's row says), a strict failure
+// is one empty line and one message, every message is one line, and a
+// request is printable ASCII.
 // Also: the short way that the reader takes for an everyday link reads what
 // the full reading reads.
 
@@ -66,11 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"--strict", "--to", "thunder", "--charset", "gbk"},
       {"--from", "flashget", "--to", "rayfile"},
       {"--charset", "utf-8", "--to", "qqdl"},
+      {"--to", "flashget"},
       {"--extract"},
       {"--extract", "--strict", "--to", "all"},
       {"--to", "uri"},
       {"--extract", "--to", "aria2"},
   };
+  static const bool every_form_written = [] {
+    for (const tarvik::cli::OutputFormRow& row : tarvik::cli::kOutputForms) {
+      bool written = false;
+      for (const auto& arguments : kOptionSets)
+        written = written || tarvik::cli::ParseArguments(arguments).options.to == row.form;
+      FUZZ_CHECK(written);
+    }
+    return true;
+  }();
+  (void)every_form_written;
   static tarvik::cli::SystemCharsets charsets;
   CheckShortWay(input, charsets);
   for (const auto& arguments : kOptionSets) {
@@ -95,12 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(failures <= 1);
       if (failures == 1) {
         FUZZ_CHECK(out.text == "\n");
-      } else if (options.to == tarvik::cli::OutputForm::All) {
-        FUZZ_CHECK(lines == 5);
-      } else if (options.to == tarvik::cli::OutputForm::Aria2) {
-        FUZZ_CHECK(lines == 1 || lines == 2);
       } else {
-        FUZZ_CHECK(lines == 1);
+        const tarvik::cli::OutputFormRow& row = tarvik::cli::RowOf(options.to);
+        FUZZ_CHECK(lines >= static_cast<size_t>(row.min_lines) &&
+                   lines <= static_cast<size_t>(row.max_lines));
       }
     }
   }

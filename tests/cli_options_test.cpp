@@ -14,12 +14,10 @@ namespace {
 
 // Every field of `o`, defaults left out, in one line that a table can hold.
 std::string Describe(const Options& o) {
-  static constexpr std::string_view kTo[] = {"plain",   "thunder", "flashget", "qqdl",
-                                             "rayfile", "uri",     "aria2",    "all"};
   static constexpr std::string_view kCharset[] = {"auto", "raw", "gbk", "utf-8"};
   std::string d;
   if (o.from) d += " from=" + std::string(FormName(*o.from));
-  if (o.to != OutputForm::Plain) d += " to=" + std::string(kTo[static_cast<int>(o.to)]);
+  if (o.to != OutputForm::Plain) d += " to=" + std::string(FormName(o.to));
   if (o.charset != reading::Charset::Auto)
     d += " charset=" + std::string(kCharset[static_cast<int>(o.charset)]);
   if (o.strict) d += " strict";
@@ -97,6 +95,32 @@ TEST(ParseArguments, RefusesWithOneLineSayingWhy) {
   }
   // Each parse starts afresh, whatever the last one left behind.
   EXPECT_EQ(ParseArguments({"-s"}).error, "");
+}
+
+// The getopt lists and the usage text are made from the tables: every row
+// parses, short and long, and is in the usage text in at most 80 columns.
+TEST(ParseArguments, TakesEveryOptionAndFormOfTheTables) {
+  for (const OutputFormRow& row : kOutputForms) {
+    const std::string name(row.name);
+    EXPECT_EQ(ParseArguments({"-t", name}).options.to, row.form) << name;
+    const ParsedArguments from = ParseArguments({"--from=" + name});
+    EXPECT_EQ(from.options.from, row.field) << name;
+    EXPECT_EQ(from.error.empty(), row.field.has_value()) << name;
+    EXPECT_NE(Usage().find("\n  " + name + " "), std::string::npos) << name;
+  }
+  for (const OptionRow& row : kOptions) {
+    std::vector<std::string> forms{"--" + std::string(row.name)};
+    if (row.value < kCharsetOption)
+      forms.push_back("-" + std::string(1, static_cast<char>(row.value)));
+    for (const std::string& option : forms) {
+      std::vector<std::string_view> arguments{option};
+      if (row.argument) arguments.push_back(row.value == kCharsetOption ? "gbk" : "qqdl");
+      EXPECT_EQ(ParseArguments(arguments).error, "") << option;
+    }
+    EXPECT_NE(Usage().find("--" + std::string(row.name)), std::string::npos) << row.name;
+  }
+  for (size_t at = 0; at < Usage().size(); at = Usage().find('\n', at) + 1)
+    EXPECT_LE(Usage().find('\n', at) - at, 80u) << Usage().substr(at, 80);
 }
 
 }  // namespace

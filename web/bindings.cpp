@@ -49,9 +49,11 @@ int SwitchOfCharset(Charset charset) {
       return 1;
     case Charset::Utf8:
       return 2;
-    default:
+    case Charset::Auto:
+    case Charset::Raw:
       return 0;
   }
+  return 0;
 }
 
 int IndexOf(ConverterField field) {
