@@ -37,8 +37,6 @@ bool NamesAFile(std::string_view text) {
   return true;
 }
 
-constexpr std::string_view kNotAnAddress = "not a link or address";
-
 // An input as a message quotes it: on one line, and long ones cut short.
 void AppendQuoted(std::string& out, std::string_view input) {
   constexpr size_t kShown = 80;
@@ -101,20 +99,23 @@ uint64_t Converter::ConvertOne(std::string_view input, long long number, Output&
     return 0;
   }
   const std::string prefix = "line " + std::to_string(number) + ": ";
-  for (const std::string& warning : reading_.warnings) {
+  for (const reading::Warning& warning : reading_.warnings) {
     line_.assign(prefix).append("warning: ");
-    if (warning == kNotAnAddress) {
+    const bool not_an_address = warning.code == reading::WarningCode::NotAnAddress;
+    if (not_an_address) {
       AppendQuoted(line_, input);
-      line_.append(": ").append(warning);
-      if (NamesAFile(input)) line_.append("; to read a file, use -i ").append(input);
-    } else {
-      line_.append(warning);
+      line_.append(": ");
     }
+    reading::AppendMessage(line_, warning, reading::Language::English);
+    if (not_an_address && NamesAFile(input))
+      line_.append("; to read a file, use -i ").append(input);
     line_ += '\n';
     messages.Append(line_);
   }
   if (!reading_.ok()) {
-    line_.assign(prefix).append(reading_.error).append("\n");
+    line_.assign(prefix);
+    reading::AppendMessage(line_, *reading_.error, reading::Language::English);
+    line_ += '\n';
     messages.Append(line_);
     out.Append("\n");
     return 1;

@@ -28,27 +28,27 @@ size_t Base64DataLength(std::string_view base64, size_t decoded) {
 }
 
 void CheckBase64Text(std::string_view base64, size_t decoded, bool pedantic,
-                     std::vector<std::string>& findings) {
+                     std::vector<Warning>& findings) {
   const size_t data = Base64DataLength(base64, decoded);
   size_t end = data;
   while (end < base64.size() && end - data < 2 && base64[end] == '=')
     ++end;
   if (end < base64.size()) {
-    findings.push_back("Base64 text could not be decoded whole: stray " + Shown(base64[end]) +
-                       " at position " + std::to_string(end + 1));
+    findings.push_back(
+        {WarningCode::StrayCharacter, {Shown(base64[end]), std::to_string(end + 1)}});
     return;
   }
   const size_t pads = end - data;
   if (data % 4 == 1) {
-    findings.emplace_back("Base64 text is cut short: its last character is left over");
+    findings.push_back({WarningCode::CutShort});
     return;
   }
   if (data % 4 != 0 && (data + pads) % 4 != 0) {
-    findings.emplace_back("Base64 text lacks its padding");
+    findings.push_back({WarningCode::LacksPadding});
     return;
   }
   if (pedantic && data % 4 != 0 && HasStrayBits(base64, data))
-    findings.emplace_back("Base64 text has stray bits before its padding");
+    findings.push_back({WarningCode::StrayBits});
 }
 
 bool HasStrayBits(std::string_view base64, size_t data) {
@@ -58,15 +58,14 @@ bool HasStrayBits(std::string_view base64, size_t data) {
   return (value & (data % 4 == 3 ? 0x03 : 0x0F)) != 0;
 }
 
-void CheckPayload(ConverterField field, std::string_view payload,
-                  std::vector<std::string>& findings) {
+void CheckPayload(ConverterField field, std::string_view payload, std::vector<Warning>& findings) {
   const LinkScheme& scheme = SchemeOf(field);
   const size_t markers = scheme.front_marker.size() + scheme.back_marker.size();
   if (!HoldsMarkers(field, payload)) {
-    findings.push_back("markers " + std::string(scheme.front_marker) + " ... " +
-                       std::string(scheme.back_marker) + " missing");
+    findings.push_back({WarningCode::MarkersMissing,
+                        {std::string(scheme.front_marker), std::string(scheme.back_marker)}});
   } else if (payload.size() == markers) {
-    findings.emplace_back("empty address");
+    findings.push_back({WarningCode::EmptyAddress});
   }
 }
 

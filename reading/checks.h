@@ -1,7 +1,7 @@
 #pragma once
 // What can be wrong with a link after its repairs: a Base64 text that cannot
 // be decoded whole, and a payload without the scheme's markers. Each finding
-// is one line for the user.
+// is a warning for the user.
 
 #include <string>
 #include <string_view>
@@ -10,6 +10,7 @@
 #include "conversion/converter_field.h"
 #include "conversion/link_schemes.h"
 #include "reading/forms.h"
+#include "reading/warnings.h"
 
 namespace tarvik::reading {
 
@@ -23,7 +24,7 @@ size_t Base64DataLength(std::string_view base64, size_t decoded);
 // bits left over before the padding (which no encoder writes, but which
 // change nothing).
 void CheckBase64Text(std::string_view base64, size_t decoded, bool pedantic,
-                     std::vector<std::string>& findings);
+                     std::vector<Warning>& findings);
 
 // Whether the padded Base64 text `base64`, whose first `data` characters
 // (not a multiple of four) are its alphabet characters, has bits left over
@@ -42,7 +43,6 @@ inline bool HoldsMarkers(ConverterField field, std::string_view payload) {
 
 // The findings on the decoded payload of a `field` link: markers missing, no
 // address. (A zero byte shows when the address is cut there.)
-void CheckPayload(ConverterField field, std::string_view payload,
-                  std::vector<std::string>& findings);
+void CheckPayload(ConverterField field, std::string_view payload, std::vector<Warning>& findings);
 
 }  // namespace tarvik::reading

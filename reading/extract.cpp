@@ -57,7 +57,7 @@ bool Continues(const Form& form, std::string_view held, std::string_view next) {
   if (marker.empty()) return true;
   std::string joined(held.substr(form.prefix_length));
   joined.append(next);
-  std::vector<std::string_view> repairs;
+  std::vector<WarningCode> repairs;
   RepairBase64(joined, repairs);
   std::string payload;
   AppendBase64Decoded(payload, joined);

@@ -21,16 +21,16 @@ Reader::Reader(const ReadOptions& options, Charsets& charsets)
     : options_(options), charsets_(charsets) {}
 
 // Under strict, the first finding rejects the input; else each is a warning.
-void Reader::Report(std::string finding, Reading& reading) const {
+void Reader::Report(Warning finding, Reading& reading) const {
   if (!options_.strict) {
     reading.warnings.push_back(std::move(finding));
-  } else if (reading.error.empty()) {
+  } else if (!reading.error) {
     reading.error = std::move(finding);
   }
 }
 
-void Reader::Fail(std::string finding, Reading& reading) const {
-  if (reading.error.empty()) reading.error = std::move(finding);
+void Reader::Fail(Warning finding, Reading& reading) const {
+  if (!reading.error) reading.error = std::move(finding);
 }
 
 void Reader::Clear(Reading& reading) {
@@ -40,7 +40,7 @@ void Reader::Clear(Reading& reading) {
   reading.given = {};
   reading.charset = Charset::Raw;
   reading.warnings.clear();
-  reading.error.clear();
+  reading.error.reset();
 }
 
 void Reader::Read(std::string_view input, Reading& reading) {
@@ -78,8 +78,8 @@ void Reader::ReadInFull(std::string_view input, Reading& reading) {
     }
     if (options_.strict && !StartsWithIgnoringCase(input, SchemeOf(field).prefix)) {
       const std::string_view prefix = SchemeOf(field).prefix;
-      Report("not a " + std::string(prefix.substr(0, prefix.find(':'))) + " link (no " +
-                 std::string(prefix) + ")",
+      Report({WarningCode::NotSchemeLink,
+              {std::string(prefix.substr(0, prefix.find(':'))), std::string(prefix)}},
              reading);
     }
     ReadLink(field, Base64TextOf(field, input), reading);
@@ -99,7 +99,7 @@ void Reader::ReadInFull(std::string_view input, Reading& reading) {
       link_.assign(rest);
       PercentDecode(link_);
       rest = link_;
-      Report("link was percent-encoded", reading);
+      Report({WarningCode::PercentEncodedLink}, reading);
     }
     ReadTolerant(form.field, rest, reading);
     if (!reading.ok() || depth == kMaxLinkDepth) break;
@@ -125,8 +125,8 @@ void Reader::ReadTolerant(ConverterField field, std::string_view rest, Reading& 
     if (rest.data() != link_.data()) link_.assign(rest);
     repairs_.clear();
     RepairBase64(link_, repairs_);
-    for (const std::string_view repair : repairs_)
-      Report(std::string(repair), reading);
+    for (const WarningCode repair : repairs_)
+      Report({repair}, reading);
     base64 = base64_of(link_);
     Decode(field, base64, reading.bytes);
   }
@@ -151,26 +151,26 @@ void Reader::Check(ConverterField field, std::string_view base64, Reading& readi
   findings_.clear();
   CheckBase64Text(base64, reading.bytes.size(), options_.strict, findings_);
   CheckPayload(field, reading.bytes, findings_);
-  if (AddressFromPayload(field, reading.bytes)) findings_.emplace_back("address holds a zero byte");
-  for (std::string& finding : findings_)
+  if (AddressFromPayload(field, reading.bytes)) findings_.push_back({WarningCode::ZeroByte});
+  for (Warning& finding : findings_)
     Report(std::move(finding), reading);
 }
 
 void Reader::ReadPlain(std::string_view text, Reading& reading) {
   reading.given = text;
   if (text.empty()) {
-    if (options_.strict) Report("empty address", reading);
+    if (options_.strict) Report({WarningCode::EmptyAddress}, reading);
   } else if (const ConverterField broken = BrokenPrefixOf(text); broken != ConverterField::Plain) {
     const std::string_view prefix = SchemeOf(broken).prefix;
-    Report("not a link: its prefix is not " + std::string(prefix), reading);
+    Report({WarningCode::BrokenPrefix, {std::string(prefix)}}, reading);
   } else if (!HasScheme(text)) {
-    Report("not a link or address", reading);
+    Report({WarningCode::NotAnAddress}, reading);
   }
   if (options_.charset != Charset::Gbk) {
     reading.bytes.assign(text);
     reading.charset = options_.charset == Charset::Raw ? Charset::Raw : Charset::Utf8;
     if (options_.charset == Charset::Utf8 && !IsValidUtf8(text))
-      Report("address is not valid UTF-8", reading);
+      Report({WarningCode::NotUtf8}, reading);
     return;
   }
   reading.charset = Charset::Gbk;
@@ -178,10 +178,10 @@ void Reader::ReadPlain(std::string_view text, Reading& reading) {
     case Converted::Done:
       return;
     case Converted::Invalid:
-      Report("address has no GBK form", reading);
+      Report({WarningCode::NoGbkForm}, reading);
       break;
     case Converted::Unavailable:
-      Fail("no GBK converter on this system", reading);
+      Fail({WarningCode::NoGbkConverter}, reading);
       break;
   }
   reading.bytes.assign(text);
@@ -193,7 +193,7 @@ void Reader::ShowAddress(Reading& reading) {
   // Written on one line, a line break shows as its URL escape; under strict
   // it is an error.
   if (options_.strict && bytes.find_first_of("\r\n") != std::string::npos) {
-    Report("address holds a line break", reading);
+    Report({WarningCode::LineBreak}, reading);
     return;
   }
   Converted conversion = Converted::Done;
@@ -203,7 +203,7 @@ void Reader::ShowAddress(Reading& reading) {
       return;
     case Charset::Utf8:
       reading.charset = Charset::Utf8;
-      if (!IsValidUtf8(bytes)) Report("address is not valid UTF-8", reading);
+      if (!IsValidUtf8(bytes)) Report({WarningCode::NotUtf8}, reading);
       return;
     case Charset::Gbk:
       conversion = charsets_.Gb18030ToUtf8(bytes, reading.converted);
@@ -230,17 +230,18 @@ void Reader::ShowAddress(Reading& reading) {
   reading.converted.clear();
   reading.charset = Charset::Raw;
   if (conversion == Converted::Unavailable) {
-    Fail("no GBK converter on this system", reading);
+    Fail({WarningCode::NoGbkConverter}, reading);
   } else {
-    Report(options_.charset == Charset::Gbk ? "address is not valid GBK"
-                                            : "address is neither UTF-8 nor GBK",
-           reading);
+    Report(
+        {options_.charset == Charset::Gbk ? WarningCode::NotGbk : WarningCode::NeitherUtf8NorGbk},
+        reading);
   }
 }
 
 void Reader::CheckCarried(ConverterField field, Reading& reading) const {
   if (field == ConverterField::RayFile && !StartsWithIgnoringCase(reading.bytes, "http://"))
-    Report("a RayFile link cannot carry this address: it always restores http://", reading);
+    Report({WarningCode::RayFileCannotCarry, {std::string(SchemeOf(field).restored_front)}},
+           reading);
 }
 
 }  // namespace tarvik::reading

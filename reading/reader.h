@@ -25,6 +25,7 @@
 
 #include "conversion/converter_field.h"
 #include "reading/charsets.h"
+#include "reading/warnings.h"
 
 namespace tarvik::reading {
 
@@ -49,12 +50,13 @@ struct Reading {
   std::string_view given;
   // What `bytes` were read as (Raw when not converted).
   Charset charset = Charset::Raw;
-  // One line each, in the order found ("Base64 text: a blank read as '+'").
-  std::vector<std::string> warnings;
-  // Under strict: why the input was rejected; empty when it was not.
-  std::string error;
+  // In the order found; reading/warnings.h gives their messages.
+  std::vector<Warning> warnings;
+  // Why the input was rejected (under strict, the first finding); none when
+  // it was not.
+  std::optional<Warning> error;
 
-  bool ok() const { return error.empty(); }
+  bool ok() const { return !error; }
   // The address as readable text: UTF-8 where the charset was known, else
   // the bytes themselves.
   std::string_view Text() const {
@@ -82,8 +84,8 @@ class Reader {
   const ReadOptions& options() const { return options_; }
 
  private:
-  void Report(std::string finding, Reading& reading) const;
-  void Fail(std::string finding, Reading& reading) const;
+  void Report(Warning finding, Reading& reading) const;
+  void Fail(Warning finding, Reading& reading) const;
   static void Clear(Reading& reading);
   void ReadPlain(std::string_view text, Reading& reading);
   void ReadTolerant(ConverterField field, std::string_view rest, Reading& reading);
@@ -97,8 +99,8 @@ class Reader {
   std::string link_;
   std::string inner_;
   std::string room_;
-  std::vector<std::string_view> repairs_;
-  std::vector<std::string> findings_;
+  std::vector<WarningCode> repairs_;
+  std::vector<Warning> findings_;
 };
 
 }  // namespace tarvik::reading

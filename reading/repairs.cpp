@@ -59,11 +59,11 @@ char EscapedBase64At(std::string_view text, size_t at) {
 }
 
 const Repair kRepairs[] = {
-    {"Base64 text held HTML character references", "&", UndoHtmlReferences},
-    {"Base64 text held percent escapes (%2B, %2F, %3D)", "%", UndoPercentEscapes},
-    {"Base64 text was broken across lines", "\r\n", UndoLineBreaks},
-    {"Base64 text held blanks, read as '+'", " ", UndoBlanks},
-    {"Base64 text used the URL-safe alphabet ('-', '_')", "-_", UndoUrlSafeAlphabet},
+    {WarningCode::HtmlReferences, "&", UndoHtmlReferences},
+    {WarningCode::PercentEscapes, "%", UndoPercentEscapes},
+    {WarningCode::LineBreaks, "\r\n", UndoLineBreaks},
+    {WarningCode::Blanks, " ", UndoBlanks},
+    {WarningCode::UrlSafeAlphabet, "-_", UndoUrlSafeAlphabet},
 };
 const size_t kRepairCount = std::size(kRepairs);
 
@@ -89,7 +89,7 @@ bool NeedsRepair(std::string_view text) {
                      [](char c) { return all_triggers[static_cast<unsigned char>(c)]; });
 }
 
-void RepairBase64(std::string& text, std::vector<std::string_view>& warnings) {
+void RepairBase64(std::string& text, std::vector<WarningCode>& warnings) {
   std::string before;
   for (const Repair& repair : kRepairs) {
     if (text.find_first_of(repair.triggers) == std::string::npos) continue;

@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "reading/warnings.h"
+
 namespace tarvik::reading {
 
 struct Repair {
   // Said to the user when the repair changed the Base64 text.
-  std::string_view warning;
+  WarningCode warning;
   // The characters it looks for: a text with none of them needs no look.
   std::string_view triggers;
   // Undoes the mangling in the text behind a link's prefix.
@@ -35,6 +37,6 @@ bool NeedsRepair(std::string_view text);
 
 // Undoes every row's mangling in `text` (the text behind a link's prefix),
 // adding to `warnings` the warning of each row that changed its Base64 text.
-void RepairBase64(std::string& text, std::vector<std::string_view>& warnings);
+void RepairBase64(std::string& text, std::vector<WarningCode>& warnings);
 
 }  // namespace tarvik::reading

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,27 @@ TEST(Converter, FromTakesInputsAsTheDialogDoes) {
   };
   for (const Case& c : cases)
     Check(c);
+}
+
+// An input that is no address but names a file gets a hint; a file's name
+// that is read otherwise (here as a broken link) gets none.
+TEST(Converter, SuggestsReadingAFileThatTheInputNames) {
+  const std::string names[] = {"tarvik-hint-test.txt", "qqdl:tarvik-hint-test.txt"};
+  for (const std::string& name : names) {
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << name;
+    std::fclose(file);
+  }
+  Check({{},
+         names[0],
+         names[0] + "\n",
+         "line 7: warning: " + names[0] + ": not a link or address; to read a file, use -i " +
+             names[0] + "\n"});
+  Check(
+      {{}, names[1], names[1] + "\n", "line 7: warning: not a link: its prefix is not qqdl://\n"});
+  Check({{"--strict"}, names[0], "\n", "line 7: not a link or address\n"});
+  for (const std::string& name : names)
+    std::remove(name.c_str());
 }
 
 TEST(Converter, UnwrapsLinksInsideLinksAFewLevelsDeep) {

@@ -10,6 +10,7 @@
 #include "reading/html.h"
 #include "reading/reader.h"
 #include "reading/request.h"
+#include "reading/warnings.h"
 
 namespace tarvik::reading {
 namespace {
@@ -20,6 +21,18 @@ using Warnings = std::vector<std::string>;
 // An address whose links hold "+" and "/", the characters that get mangled.
 const std::string kAddress = "http://a.b/c?x=~~~";
 const std::string kLink = "thunder://QUFodHRwOi8vYS5iL2M/eD1+fn5aWg==";
+
+// The messages of `reading`'s warnings, in English as the CLI writes them.
+Warnings MessagesOf(const Reading& reading) {
+  Warnings messages;
+  for (const Warning& warning : reading.warnings)
+    messages.push_back(MessageOf(warning));
+  return messages;
+}
+
+std::string ErrorOf(const Reading& reading) {
+  return reading.error ? MessageOf(*reading.error) : "";
+}
 
 struct Pasted {
   std::string input;
@@ -41,11 +54,12 @@ class ReaderTest : public ::testing::Test {
   void Check(const Pasted& pasted) {
     const Reading loose = Read(pasted.input);
     EXPECT_EQ(loose.bytes, pasted.address) << pasted.input;
-    EXPECT_EQ(loose.warnings, pasted.warnings) << pasted.input;
+    EXPECT_EQ(MessagesOf(loose), pasted.warnings) << pasted.input;
     EXPECT_TRUE(loose.ok()) << pasted.input;
     const Reading strict = Read(pasted.input, {std::nullopt, Charset::Auto, true});
     EXPECT_TRUE(strict.warnings.empty()) << pasted.input;
-    EXPECT_EQ(strict.error, pasted.warnings.empty() ? "" : pasted.warnings.front()) << pasted.input;
+    EXPECT_EQ(ErrorOf(strict), pasted.warnings.empty() ? "" : pasted.warnings.front())
+        << pasted.input;
   }
 
   ReadOptions options_;
@@ -140,7 +154,7 @@ TEST_F(ReaderTest, FromTakesTheTextExactlyAsTheDialogDoes) {
   EXPECT_EQ(blank.bytes, ParseLink(F::Thunder, " thunder://QUFodHRwOi8vYS5iL2NaWg=="));
   EXPECT_FALSE(blank.warnings.empty());
   EXPECT_EQ(Read("", {F::RayFile, Charset::Auto, false}).bytes, "http://");
-  EXPECT_EQ(Read("xqdl://aHR0cDovL2EuYi9j", {F::Qqdl, Charset::Auto, true}).error,
+  EXPECT_EQ(ErrorOf(Read("xqdl://aHR0cDovL2EuYi9j", {F::Qqdl, Charset::Auto, true})),
             "not a qqdl link (no qqdl://)");
 }
 
@@ -167,10 +181,13 @@ TEST_F(ReaderTest, SaysWhenRayFileCannotCarryTheAddress) {
       Reading reading;
       reader.Read(c.address, reading);
       reader.CheckCarried(F::RayFile, reading);
-      const std::string said = strict                     ? reading.error
+      const std::string said = strict                     ? ErrorOf(reading)
                                : reading.warnings.empty() ? ""
-                                                          : reading.warnings.front();
-      EXPECT_EQ(said.empty(), c.carried) << c.address;
+                                                          : MessageOf(reading.warnings.front());
+      EXPECT_EQ(said, c.carried ? ""
+                                : "a RayFile link cannot carry this address: it always restores "
+                                  "http://")
+          << c.address;
     }
   }
 }

@@ -7,6 +7,8 @@
   const FIELDS = ['plain', 'thunder', 'flashget', 'qqdl', 'rayfile'];
   const CHARSETS = { auto: 0, gbk: 1, 'utf-8': 2 };
   const CHARSET_READ = ['raw', 'gbk', 'utf-8'];
+  // The languages of the module's messages, in its order.
+  const LANGUAGES = ['en', 'zh'];
 
   function TarvikApi(module) {
     const encoder = new TextEncoder();
@@ -42,9 +44,20 @@
       return text === '' ? [] : text.split('\n');
     }
 
+    // Messages given as one list per language (in LANGUAGES' order), as one
+    // list of messages, each { en, zh }.
+    function messages(byLanguage) {
+      return byLanguage[0].map((_, i) => {
+        const message = {};
+        LANGUAGES.forEach((language, l) => { message[language] = byLanguage[l][i]; });
+        return message;
+      });
+    }
+
     // The five fields after an edit of field `source` (a name of FIELDS):
     // texts (the source's is null: it keeps what it holds), the warnings of
-    // each field, the exact request, the form and charset the text was read as.
+    // each field (each { en, zh }), the exact request, the form and charset
+    // the text was read as.
     function change(source, text, charset) {
       const index = FIELDS.indexOf(source);
       if (index < 0) throw new RangeError('unknown field: ' + source);
@@ -53,7 +66,7 @@
       const notes = {};
       FIELDS.forEach((field, i) => {
         texts[field] = i === index ? null : string(module._tarvik_change_text(i));
-        notes[field] = lines(module._tarvik_change_notes(i));
+        notes[field] = messages(LANGUAGES.map((_, l) => lines(module._tarvik_change_notes(i, l))));
       });
       return {
         texts,
@@ -66,7 +79,8 @@
       };
     }
 
-    // Every link in `text`: one row per distinct address, the counts, and
+    // Every link in `text`: one row per distinct address (its warnings as
+    // change gives them), the counts, and
     // the two downloads (exact requests one a line; aria2's input file).
     function batch(text, charset) {
       withText(text, (pointer, size) => module._tarvik_batch(pointer, size, charsetCode(charset)));
@@ -78,7 +92,7 @@
           failed: cells[1] === '1',
           input: cells[2],
           address: cells[3],
-          warnings: cells[4] === '' ? [] : cells[4].split('\x1D'),
+          warnings: messages(LANGUAGES.map((_, l) => cells[4 + l] === '' ? [] : cells[4 + l].split('\x1D'))),
         };
       });
       return {

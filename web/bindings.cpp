@@ -20,6 +20,7 @@
 #include "reading/forms.h"
 #include "reading/reader.h"
 #include "reading/request.h"
+#include "reading/warnings.h"
 #include "reading/wrappers.h"
 #include "web/browser_charsets.h"
 
@@ -29,6 +30,7 @@ namespace {
 using reading::Charset;
 
 constexpr int kFieldCount = 5;
+constexpr int kLanguageCount = static_cast<int>(reading::Language::kCount);
 
 // The page's charset switch: 0 auto, 1 GBK, 2 UTF-8.
 Charset CharsetOfSwitch(int code) {
@@ -68,10 +70,14 @@ BrowserCharsets& SharedCharsets() {
   return charsets;
 }
 
-void AppendLines(std::string& out, const std::vector<std::string>& lines, size_t from) {
-  for (size_t i = from; i < lines.size(); ++i) {
-    if (!out.empty()) out += '\n';
-    out += lines[i];
+// The messages of `warnings` from `from` on, one a line, in each language.
+void AppendLines(std::string (&out)[kLanguageCount], const std::vector<reading::Warning>& warnings,
+                 size_t from) {
+  for (int language = 0; language < kLanguageCount; ++language) {
+    for (size_t i = from; i < warnings.size(); ++i) {
+      if (!out[language].empty()) out[language] += '\n';
+      reading::AppendMessage(out[language], warnings[i], static_cast<reading::Language>(language));
+    }
   }
 }
 
@@ -82,7 +88,8 @@ struct Change {
   reading::Reading reading;
   LinkBuilder links;
   std::string texts[kFieldCount];
-  std::string notes[kFieldCount];
+  // By field, then by language (reading::Language).
+  std::string notes[kFieldCount][kLanguageCount];
   std::string request;
   // Whether the readable address is text; taken during the call, while the
   // input it may view is there.
@@ -99,8 +106,10 @@ void RunChange(int source, std::string_view input, int charset) {
   change.options.charset = CharsetOfSwitch(charset);
   change.reader.Read(input, change.reading);
   reading::Reading& reading = change.reading;
-  for (std::string& notes : change.notes)
-    notes.clear();
+  for (auto& notes : change.notes) {
+    for (std::string& language : notes)
+      language.clear();
+  }
   AppendLines(change.notes[source], reading.warnings, 0);
   for (int i = 0; i < kFieldCount; ++i) {
     std::string& text = change.texts[i];
@@ -131,6 +140,7 @@ struct Batch {
   std::string table;
   std::string list;
   std::string aria2;
+  std::string message;
   int converted = 0;
   int failed = 0;
   int duplicates = 0;
@@ -155,10 +165,11 @@ void AppendCell(std::string& table, std::string_view text) {
   table += '\x1F';
 }
 
-// One row: line, failed flag, input, readable address, warnings (joined by
-// 0x1D); cells end in 0x1F, rows in 0x1E.
+// One row: line, failed flag, input, readable address, then the warnings'
+// messages in each language (reading::Language), joined by 0x1D; cells end
+// in 0x1F, rows in 0x1E.
 void AppendRow(Batch& batch, long long line, bool failed, std::string_view input,
-               std::string_view address, const std::vector<std::string>& warnings) {
+               std::string_view address, const std::vector<reading::Warning>& warnings) {
   std::string& table = batch.table;
   table += std::to_string(line);
   table += '\x1F';
@@ -166,12 +177,18 @@ void AppendRow(Batch& batch, long long line, bool failed, std::string_view input
   table += '\x1F';
   AppendCell(table, input);
   AppendCell(table, address);
-  for (size_t i = 0; i < warnings.size(); ++i) {
-    if (i > 0) table += '\x1D';
-    for (const char c : warnings[i])
-      table += c == '\x1D' || c == '\x1E' || c == '\x1F' ? '?' : c;
+  for (int language = 0; language < kLanguageCount; ++language) {
+    std::string& message = batch.message;
+    for (size_t i = 0; i < warnings.size(); ++i) {
+      if (i > 0) table += '\x1D';
+      message.clear();
+      reading::AppendMessage(message, warnings[i], static_cast<reading::Language>(language));
+      for (const char c : message)
+        table += c == '\x1D' || c == '\x1E' || c == '\x1F' ? '?' : c;
+    }
+    table += '\x1F';
   }
-  table += "\x1F\x1E";
+  table += '\x1E';
 }
 
 // Reads one input of the batch and adds its row, unless its address was seen.
@@ -180,7 +197,7 @@ void AddInput(Batch& batch, reading::DistinctAddresses& seen, std::string_view i
   reading::Reading& reading = batch.reading;
   batch.reader.Read(input, reading);
   if (reading.bytes.empty()) {
-    reading.warnings.emplace_back("no address");
+    reading.warnings.push_back({reading::WarningCode::NoAddress});
     AppendRow(batch, line, true, input, reading.Text(), reading.warnings);
     ++batch.failed;
     return;
@@ -219,7 +236,7 @@ void AddLineWithoutLink(Batch& batch, reading::DistinctAddresses& seen, std::str
   if (reading::HasScheme(text)) {
     AddInput(batch, seen, line, number);
   } else if (LooksLikeDamagedLink(text)) {
-    AppendRow(batch, number, true, text, "", {"not a link or address"});
+    AppendRow(batch, number, true, text, "", {{reading::WarningCode::NotAnAddress}});
     ++batch.failed;
   } else {
     ++batch.other_lines;
@@ -308,9 +325,11 @@ EMSCRIPTEN_KEEPALIVE const char* tarvik_change_text(int field) {
   return TheChange().texts[field % tarvik::web::kFieldCount].c_str();
 }
 
-// The warnings for `field`, one a line.
-EMSCRIPTEN_KEEPALIVE const char* tarvik_change_notes(int field) {
-  return TheChange().notes[field % tarvik::web::kFieldCount].c_str();
+// The warnings for `field`, one a line, in `language` (0 English, 1 Chinese).
+EMSCRIPTEN_KEEPALIVE const char* tarvik_change_notes(int field, int language) {
+  return TheChange()
+      .notes[field % tarvik::web::kFieldCount][language % tarvik::web::kLanguageCount]
+      .c_str();
 }
 
 // The address as a downloader must request it.

@@ -55,48 +55,14 @@
     qqdl: ['旋风链接', 'QQ Whirlwind link'],
     rayfile: ['RayFile 链接', 'RayFile link'],
   };
-  // The reading library's warnings in Chinese: pattern -> replacement. A
-  // warning with no row here shows as it is, in English.
-  const WARNINGS_ZH = [
-    [/^link was percent-encoded$/, '整个链接经过百分号编码，已还原'],
-    [/^Base64 text held HTML character references$/, 'Base64 文本中有 HTML 字符引用，已还原'],
-    [/^Base64 text held percent escapes \(.*\)$/, 'Base64 文本中有百分号转义（%2B、%2F、%3D），已还原'],
-    [/^Base64 text was broken across lines$/, 'Base64 文本被断行，已接上'],
-    [/^Base64 text held blanks, read as '\+'$/, 'Base64 文本中有空格，已按“+”读取'],
-    [/^Base64 text used the URL-safe alphabet .*$/, 'Base64 文本用了 URL 安全字母（-、_），已换回'],
-    [/^Base64 text could not be decoded whole: stray (.*) at position (\d+)$/, 'Base64 文本无法完整解码：第 $2 个字符 $1 不是 Base64 字符'],
-    [/^Base64 text is cut short: .*$/, 'Base64 文本被截断：最后一个字符多余'],
-    [/^Base64 text lacks its padding$/, 'Base64 文本缺少结尾的“=”'],
-    [/^Base64 text has stray bits before its padding$/, 'Base64 文本在“=”前有多余的位'],
-    [/^markers (.*) \.\.\. (.*) missing$/, '缺少标记 $1 … $2'],
-    [/^empty address$/, '地址为空'],
-    [/^no address$/, '没有地址'],
-    [/^address holds a zero byte$/, '地址中有零字节，地址到此为止'],
-    [/^address holds a line break$/, '地址中有换行'],
-    [/^not a link or address$/, '不是链接，也不像地址'],
-    [/^not a link: its prefix is not (.*)$/, '不是链接：前缀不是 $1'],
-    [/^not a (\w+) link \(no (.*)\)$/, '不是 $1 链接（没有 $2）'],
-    [/^address is not valid UTF-8$/, '地址不是有效的 UTF-8'],
-    [/^address is not valid GBK$/, '地址不是有效的 GBK'],
-    [/^address is neither UTF-8 nor GBK$/, '地址既不是 UTF-8 也不是 GBK'],
-    [/^address has no GBK form$/, '地址中有 GBK 无法表示的字符'],
-    [/^no GBK converter on this system$/, '本浏览器不能转换 GBK'],
-    [/^a RayFile link cannot carry this address: .*$/, 'RayFile 链接无法携带此地址：它总是还原为 http://'],
-  ];
   const CHARSET_NAMES = { gbk: 'GBK', 'utf-8': 'UTF-8' };
   const OPENABLE = /^(https?|ftp):\/\//i;
 
   let language = /^zh\b/i.test(navigator.language || '') ? 0 : 1;
   const t = (key, ...args) => TEXTS[key][language].replace(/\{(\d)\}/g, (_, i) => args[i]);
   const $ = id => document.getElementById(id);
-  function warningText(warning) {
-    if (language === 0) {
-      for (const [pattern, chinese] of WARNINGS_ZH) {
-        if (pattern.test(warning)) return warning.replace(pattern, chinese);
-      }
-    }
-    return warning;
-  }
+  // The module gives each warning in both languages.
+  const warningText = warning => warning[language === 0 ? 'zh' : 'en'];
 
   let api;
   try {

@@ -166,7 +166,10 @@ test('a link nested in links unwraps', () => {
 test('RayFile cannot carry an address that is not http://', () => {
   for (const [plain, warned] of [['http://a.b/c', false], ['https://a.b/c', true], ['ftp://a.b/c', true]]) {
     const result = api.change('plain', plain, 'auto');
-    assert.equal(result.notes.rayfile.length > 0, warned, plain);
+    assert.deepEqual(result.notes.rayfile, warned ? [{
+      en: 'a RayFile link cannot carry this address: it always restores http://',
+      zh: 'RayFile 链接无法携带此地址：它总是还原为 http://',
+    }] : [], plain);
     for (const field of ['thunder', 'flashget', 'qqdl']) assert.deepEqual(result.notes[field], [], plain);
   }
 });
@@ -196,7 +199,7 @@ test('batch: one row per distinct address, failures, counts and downloads', () =
     [4, false, 'http://x.y/z'],
     [5, true, ''],
   ]);
-  assert.ok(result.rows[3].warnings.length > 0);
+  assert.deepEqual(result.rows[3].warnings, [{ en: 'not a link or address', zh: '不是链接，也不像地址' }]);
   assert.equal(result.converted, 3);
   assert.equal(result.failed, 1);
   assert.equal(result.duplicates, 3);

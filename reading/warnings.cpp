@@ -1,0 +1,130 @@
+#include "reading/warnings.h"
+
+namespace tarvik::reading {
+namespace {
+
+struct Message {
+  WarningCode code;
+  std::string_view text;
+};
+
+using C = WarningCode;
+
+// The messages the CLI writes and the page shows in English.
+constexpr Message kEnglish[] = {
+    {C::PercentEncodedLink, "link was percent-encoded"},
+    {C::HtmlReferences, "Base64 text held HTML character references"},
+    {C::PercentEscapes, "Base64 text held percent escapes (%2B, %2F, %3D)"},
+    {C::LineBreaks, "Base64 text was broken across lines"},
+    {C::Blanks, "Base64 text held blanks, read as '+'"},
+    {C::UrlSafeAlphabet, "Base64 text used the URL-safe alphabet ('-', '_')"},
+    {C::StrayCharacter, "Base64 text could not be decoded whole: stray {0} at position {1}"},
+    {C::CutShort, "Base64 text is cut short: its last character is left over"},
+    {C::LacksPadding, "Base64 text lacks its padding"},
+    {C::StrayBits, "Base64 text has stray bits before its padding"},
+    {C::MarkersMissing, "markers {0} ... {1} missing"},
+    {C::EmptyAddress, "empty address"},
+    {C::NoAddress, "no address"},
+    {C::ZeroByte, "address holds a zero byte"},
+    {C::LineBreak, "address holds a line break"},
+    {C::NotAnAddress, "not a link or address"},
+    {C::BrokenPrefix, "not a link: its prefix is not {0}"},
+    {C::NotSchemeLink, "not a {0} link (no {1})"},
+    {C::NotUtf8, "address is not valid UTF-8"},
+    {C::NotGbk, "address is not valid GBK"},
+    {C::NeitherUtf8NorGbk, "address is neither UTF-8 nor GBK"},
+    {C::NoGbkForm, "address has no GBK form"},
+    {C::NoGbkConverter, "no GBK converter on this system"},
+    {C::RayFileCannotCarry, "a RayFile link cannot carry this address: it always restores {0}"},
+};
+
+constexpr Message kChinese[] = {
+    {C::PercentEncodedLink, "整个链接经过百分号编码，已还原"},
+    {C::HtmlReferences, "Base64 文本中有 HTML 字符引用，已还原"},
+    {C::PercentEscapes, "Base64 文本中有百分号转义（%2B、%2F、%3D），已还原"},
+    {C::LineBreaks, "Base64 文本被断行，已接上"},
+    {C::Blanks, "Base64 文本中有空格，已按“+”读取"},
+    {C::UrlSafeAlphabet, "Base64 文本用了 URL 安全字母（-、_），已换回"},
+    {C::StrayCharacter, "Base64 文本无法完整解码：第 {1} 个字符 {0} 不是 Base64 字符"},
+    {C::CutShort, "Base64 文本被截断：最后一个字符多余"},
+    {C::LacksPadding, "Base64 文本缺少结尾的“=”"},
+    {C::StrayBits, "Base64 文本在“=”前有多余的位"},
+    {C::MarkersMissing, "缺少标记 {0} … {1}"},
+    {C::EmptyAddress, "地址为空"},
+    {C::NoAddress, "没有地址"},
+    {C::ZeroByte, "地址中有零字节，地址到此为止"},
+    {C::LineBreak, "地址中有换行"},
+    {C::NotAnAddress, "不是链接，也不像地址"},
+    {C::BrokenPrefix, "不是链接：前缀不是 {0}"},
+    {C::NotSchemeLink, "不是 {0} 链接（没有 {1}）"},
+    {C::NotUtf8, "地址不是有效的 UTF-8"},
+    {C::NotGbk, "地址不是有效的 GBK"},
+    {C::NeitherUtf8NorGbk, "地址既不是 UTF-8 也不是 GBK"},
+    {C::NoGbkForm, "地址中有 GBK 无法表示的字符"},
+    {C::NoGbkConverter, "本浏览器不能转换 GBK"},
+    {C::RayFileCannotCarry, "RayFile 链接无法携带此地址：它总是还原为 {0}"},
+};
+
+// Every table has one row per code, in the order of the codes, so that a
+// code is its row's index: a code added without its messages stops the
+// build here.
+template <size_t N>
+constexpr bool HoldsEveryCodeInOrder(const Message (&table)[N]) {
+  if (N != kWarningCodeCount) return false;
+  for (size_t i = 0; i < N; ++i) {
+    if (static_cast<size_t>(table[i].code) != i) return false;
+  }
+  return true;
+}
+static_assert(HoldsEveryCodeInOrder(kEnglish));
+static_assert(HoldsEveryCodeInOrder(kChinese));
+
+const Message* TableOf(Language language) {
+  switch (language) {
+    case Language::English:
+      return kEnglish;
+    case Language::Chinese:
+      return kChinese;
+    case Language::kCount:
+      break;
+  }
+  return kEnglish;
+}
+
+}  // namespace
+
+std::string_view MessageTemplate(WarningCode code, Language language) {
+  const auto index = static_cast<size_t>(code);
+  if (index >= kWarningCodeCount) return {};
+  return TableOf(language)[index].text;
+}
+
+void AppendMessage(std::string& out, const Warning& warning, Language language) {
+  const std::string_view text = MessageTemplate(warning.code, language);
+  for (size_t at = 0; at < text.size();) {
+    const size_t open = text.find('{', at);
+    if (open == text.npos) {
+      out.append(text.substr(at));
+      return;
+    }
+    out.append(text.substr(at, open - at));
+    const size_t arg = open + 2 < text.size() && text[open + 2] == '}'
+                           ? static_cast<size_t>(text[open + 1] - '0')
+                           : warning.args.size();
+    if (arg >= warning.args.size()) {
+      out += '{';
+      at = open + 1;
+      continue;
+    }
+    out.append(warning.args[arg]);
+    at = open + 3;
+  }
+}
+
+std::string MessageOf(const Warning& warning, Language language) {
+  std::string message;
+  AppendMessage(message, warning, language);
+  return message;
+}
+
+}  // namespace tarvik::reading

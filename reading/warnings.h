@@ -1,0 +1,78 @@
+#pragma once
+// What the reading layer tells the user: a code with its arguments, and one
+// table of messages per language keyed by that code. Front ends show
+// messages from these tables and act on codes, never on message text, so a
+// reworded message changes no behaviour and no translation goes missing.
+
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tarvik::reading {
+
+enum class WarningCode : unsigned char {
+  // Repairs and unwrapping.
+  PercentEncodedLink,
+  HtmlReferences,
+  PercentEscapes,
+  LineBreaks,
+  Blanks,
+  UrlSafeAlphabet,
+  // The Base64 text after its repairs.
+  StrayCharacter,  // {0} the character as shown, {1} its position from 1
+  CutShort,
+  LacksPadding,
+  StrayBits,
+  // The payload and the address.
+  MarkersMissing,  // {0} the front marker, {1} the back marker
+  EmptyAddress,
+  NoAddress,
+  ZeroByte,
+  LineBreak,
+  NotAnAddress,
+  BrokenPrefix,   // {0} the prefix the text lacks
+  NotSchemeLink,  // {0} the scheme's name, {1} its prefix
+  NotUtf8,
+  NotGbk,
+  NeitherUtf8NorGbk,
+  NoGbkForm,
+  NoGbkConverter,
+  RayFileCannotCarry,
+  kCount
+};
+
+inline constexpr size_t kWarningCodeCount = static_cast<size_t>(WarningCode::kCount);
+
+struct Warning {
+  Warning() = default;
+  Warning(WarningCode warning_code) : code(warning_code) {}
+  Warning(WarningCode warning_code, std::array<std::string, 2> arguments)
+      : code(warning_code), args(std::move(arguments)) {}
+
+  WarningCode code = WarningCode::kCount;
+  // What the message names, in the order of its placeholders ({0}, {1}):
+  // language-neutral texts such as a prefix, a marker or a number.
+  std::array<std::string, 2> args;
+
+  bool operator==(const Warning& other) const { return code == other.code && args == other.args; }
+  bool operator!=(const Warning& other) const { return !(*this == other); }
+};
+
+enum class Language : unsigned char { English, Chinese, kCount };
+
+inline constexpr Language kLanguages[] = {Language::English, Language::Chinese};
+static_assert(std::size(kLanguages) == static_cast<size_t>(Language::kCount));
+
+// The message of `code` in `language`, with its placeholders ({0}, {1}).
+std::string_view MessageTemplate(WarningCode code, Language language);
+
+// Appends the message for `warning` in `language` to `out`.
+void AppendMessage(std::string& out, const Warning& warning, Language language);
+
+// The message for `warning` in `language`.
+std::string MessageOf(const Warning& warning, Language language = Language::English);
+
+}  // namespace tarvik::reading
