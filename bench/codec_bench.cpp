@@ -108,12 +108,12 @@ void OpenSslDecode(benchmark::State& state) {
 class BenchFields : public tarvik::FieldAccess {
  public:
   std::string ReadField(tarvik::ConverterField field) override {
-    return texts[static_cast<int>(field) - 1000];
+    return texts[tarvik::PositionOf(field)];
   }
   void WriteField(tarvik::ConverterField field, const std::string& text) override {
-    texts[static_cast<int>(field) - 1000] = text;
+    texts[tarvik::PositionOf(field)] = text;
   }
-  std::string texts[5];
+  std::string texts[std::size(tarvik::kAllFields)];
 };
 
 // One change of a link field: one decode and three encodes of a 100-byte
@@ -121,8 +121,9 @@ class BenchFields : public tarvik::FieldAccess {
 // that ReadField makes to return its copy of the field's text.
 void WholeChange(benchmark::State& state) {
   BenchFields fields;
-  fields.texts[1] = tarvik::BuildLink(tarvik::ConverterField::Thunder,
-                                      "http://example.com/" + std::string(81, 'f'));
+  fields.WriteField(tarvik::ConverterField::Thunder,
+                    tarvik::BuildLink(tarvik::ConverterField::Thunder,
+                                      "http://example.com/" + std::string(81, 'f')));
   tarvik::RunChangeSequence(fields, tarvik::ConverterField::Thunder);
   const size_t before = tarvik::testing::g_allocations;
   for (auto _ : state) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "conversion/link_schemes.h"
 #include "reading/everyday.h"
 #include "reading/request.h"
 
@@ -53,8 +54,9 @@ Converter::Converter(const Options& options, reading::Charsets& charsets)
       reader_(read_options_, charsets),
       extractor_(options.from),
       to_field_(FieldOf(options.to)),
+      // The short way writes without checking what the link carries.
       short_way_(
-          to_field_ && to_field_ != ConverterField::RayFile && !options.from && !options.extract &&
+          to_field_ && CarriesEveryAddress(*to_field_) && !options.from && !options.extract &&
           (options.charset == reading::Charset::Auto || options.charset == reading::Charset::Raw)) {
 }
 
@@ -92,8 +94,12 @@ uint64_t Converter::ConvertOne(std::string_view input, long long number, Output&
     reader_.Read(input, reading_);
   }
   if (reading_.ok() && options_.extract && !distinct_.Insert(reading_.bytes)) return 0;
-  if (options_.to == OutputForm::RayFile || options_.to == OutputForm::All)
-    reader_.CheckCarried(ConverterField::RayFile, reading_);
+  if (to_field_) {
+    reader_.CheckCarried(*to_field_, reading_);
+  } else if (options_.to == OutputForm::All) {
+    for (const ConverterField field : kLinkFields)
+      reader_.CheckCarried(field, reading_);
+  }
   if (reading_.warnings.empty() && reading_.ok()) {
     Write(out);
     return 0;

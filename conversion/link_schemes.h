@@ -32,6 +32,7 @@ struct LinkScheme {
   // Leading bytes of the plain address left out of the payload...
   size_t dropped_bytes;
   // ...and the text put back in front of the decoded payload in their place.
+  // A link of such a scheme carries only the addresses that begin with it.
   std::string_view restored_front;
 };
 
@@ -47,23 +48,30 @@ inline constexpr LinkScheme kSchemes[] = {
 };
 // clang-format on
 
-// SchemeOf finds a field's row by the field's value.
 static_assert(
     [] {
+      if (std::size(kSchemes) != std::size(kLinkFields)) return false;
       for (size_t row = 0; row < std::size(kSchemes); ++row) {
-        if (static_cast<size_t>(kSchemes[row].field) !=
-            static_cast<size_t>(ConverterField::Thunder) + row) {
-          return false;
-        }
+        if (kSchemes[row].field != kLinkFields[row]) return false;
+        if (kSchemes[row].restored_front.size() != kSchemes[row].dropped_bytes) return false;
       }
       return true;
     }(),
-    "kSchemes rows must follow the order of ConverterField");
-static_assert(std::size(kSchemes) == std::size(kAllFields) - 1, "one row per link field");
+    "one row per link field, in dialog order; a scheme restores as many bytes as it drops");
 
 // The row of a link field; `field` must not be Plain.
 constexpr const LinkScheme& SchemeOf(ConverterField field) {
-  return kSchemes[static_cast<int>(field) - static_cast<int>(ConverterField::Thunder)];
+  size_t row = 0;
+  while (row + 1 < std::size(kSchemes) && kSchemes[row].field != field)
+    ++row;
+  return kSchemes[row];
+}
+
+// Whether the link of `field` gives back every address as it is: one whose
+// scheme restores a front of its own gives back only the addresses that begin
+// with it. For Plain, true.
+constexpr bool CarriesEveryAddress(ConverterField field) {
+  return field == ConverterField::Plain || SchemeOf(field).restored_front.empty();
 }
 
 // The part of a link field's text that is the link: for FlashGet the text up

@@ -239,9 +239,11 @@ void Reader::ShowAddress(Reading& reading) {
 }
 
 void Reader::CheckCarried(ConverterField field, Reading& reading) const {
-  if (field == ConverterField::RayFile && !StartsWithIgnoringCase(reading.bytes, "http://"))
-    Report({WarningCode::RayFileCannotCarry, {std::string(SchemeOf(field).restored_front)}},
-           reading);
+  if (CarriesEveryAddress(field)) return;
+  // The front comes back in the scheme's own case, which changes no address.
+  const std::string_view front = SchemeOf(field).restored_front;
+  if (!StartsWithIgnoringCase(reading.bytes, front))
+    Report({WarningCode::RayFileCannotCarry, {std::string(front)}}, reading);
 }
 
 }  // namespace tarvik::reading

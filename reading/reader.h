@@ -77,8 +77,9 @@ class Reader {
   void ReadInFull(std::string_view input, Reading& reading);
 
   // Adds to `reading` the warning (or, under strict, the error) for writing it
-  // as a link of `field` that cannot carry it: a RayFile link always restores
-  // "http://", so it cannot carry any other address.
+  // as a link of `field` that cannot carry it: a scheme that restores a front
+  // of its own (RayFile: "http://") carries no address that begins otherwise.
+  // Nothing for a field that carries every address.
   void CheckCarried(ConverterField field, Reading& reading) const;
 
   const ReadOptions& options() const { return options_; }

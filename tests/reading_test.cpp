@@ -166,6 +166,7 @@ TEST_F(ReaderTest, UnwrapsFourLinksDeepAtMost) {
   EXPECT_EQ(Read(levels[5]).bytes, levels[1]);
 }
 
+// Only RayFile restores a front of its own; the other links carry anything.
 TEST_F(ReaderTest, SaysWhenRayFileCannotCarryTheAddress) {
   const struct {
     std::string address;
@@ -173,21 +174,27 @@ TEST_F(ReaderTest, SaysWhenRayFileCannotCarryTheAddress) {
   } cases[] = {{"http://a.b/c", true},
                {"HTTP://a.b/c", true},
                {"https://a.b/c", false},
-               {"ftp://a.b/c", false}};
+               {"ftp://a.b/c", false},
+               {"http:/", false}};
   for (const auto& c : cases) {
     for (const bool strict : {false, true}) {
-      ReadOptions options{std::nullopt, Charset::Auto, strict};
-      Reader reader(options, charsets_);
-      Reading reading;
-      reader.Read(c.address, reading);
-      reader.CheckCarried(F::RayFile, reading);
-      const std::string said = strict                     ? ErrorOf(reading)
-                               : reading.warnings.empty() ? ""
-                                                          : MessageOf(reading.warnings.front());
-      EXPECT_EQ(said, c.carried ? ""
+      for (const F field : kAllFields) {
+        ReadOptions options{std::nullopt, Charset::Auto, strict};
+        Reader reader(options, charsets_);
+        Reading reading;
+        reader.Read(c.address, reading);
+        const size_t known = reading.warnings.size();
+        reader.CheckCarried(field, reading);
+        const std::string said = strict ? ErrorOf(reading)
+                                 : reading.warnings.size() == known
+                                     ? ""
+                                     : MessageOf(reading.warnings.back());
+        const bool carried = c.carried || field != F::RayFile;
+        EXPECT_EQ(said, carried ? ""
                                 : "a RayFile link cannot carry this address: it always restores "
                                   "http://")
-          << c.address;
+            << c.address << " as " << static_cast<int>(field);
+      }
     }
   }
 }

@@ -58,13 +58,6 @@ int SwitchOfCharset(Charset charset) {
   return 0;
 }
 
-int IndexOf(ConverterField field) {
-  for (int i = 0; i < kFieldCount; ++i) {
-    if (kAllFields[i] == field) return i;
-  }
-  return 0;
-}
-
 BrowserCharsets& SharedCharsets() {
   static BrowserCharsets charsets;
   return charsets;
@@ -339,7 +332,7 @@ EMSCRIPTEN_KEEPALIVE const char* tarvik_change_request() {
 
 // The form the source text was read as (a field index).
 EMSCRIPTEN_KEEPALIVE int tarvik_change_form() {
-  return tarvik::web::IndexOf(TheChange().reading.form);
+  return static_cast<int>(tarvik::PositionOf(TheChange().reading.form));
 }
 
 // What the address's bytes were read as: 0 not converted, 1 GBK, 2 UTF-8.
