@@ -90,6 +90,20 @@ TEST_F(ReaderTest, TakesCosmeticWrappersOffInSilence) {
     Check(c);
 }
 
+// A "/" that follows a complete Base64 text is the browser's; one that
+// completes it is the text's own.
+TEST_F(ReaderTest, KeepsASlashThatIsPartOfTheBase64Text) {
+  const Pasted cases[] = {
+      {" qqdl://Pz8/", "???", {}},         // the full way
+      {" qqdl://Pz8/Pz8/", "??????", {}},  // a "/" in the last group
+      {" qqdl://Pz8//", "???", {}},        // the text's, then the browser's
+      {" qqdl://Pz8/Pw==/", "????", {}},   // the browser's after padding
+      {"qqdl://Pz8/", "???", {}},          // the short way
+  };
+  for (const Pasted& c : cases)
+    Check(c);
+}
+
 TEST_F(ReaderTest, RepairsMangledBase64TextAndSaysSo) {
   const Pasted cases[] = {
       {"thunder://QUFodHRwOi8vYS5iL2M/eD1 fn5aWg==",
