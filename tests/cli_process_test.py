@@ -7,15 +7,18 @@ module (an independent implementation of the link formats).
 Usage: cli_process_test.py PATH/TO/tarvik-cli [--sanitized]
 """
 import base64
+import fcntl
 import os
 import pty
 import random
 import resource
 import select
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import tty
 import unittest
@@ -48,6 +51,15 @@ def in_shell(redirections, *arguments, stdin=b""):
 
 
 A_LINK = b"qqdl://aHR0cDovL2EuYi9j"  # http://a.b/c
+
+
+def waits_for_input(process, terminal):
+    """Whether `process` has read all that `terminal` holds and sleeps: with
+    its output read, it can only be waiting for more input."""
+    unread = struct.unpack("i", fcntl.ioctl(terminal, termios.FIONREAD, b"\0\0\0\0"))[0]
+    with open(f"/proc/{process.pid}/stat") as stat:
+        state = stat.read().rsplit(")", 1)[1].split()[0]
+    return unread == 0 and state == "S"
 
 
 def feed_with_output_closed(arguments, lines, **options):
@@ -183,10 +195,14 @@ class InputOutputErrors(unittest.TestCase):
         tty.setraw(terminal)
         process = subprocess.Popen([CLI], stdin=terminal, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
-        os.close(terminal)
         os.write(controller, A_LINK + b"\nqqdl://aHR0cDovL2N")
         self.assertEqual(process.stdout.readline(), b"http://a.b/c\n")
-        time.sleep(0.2)
+        # The terminal goes away while the program waits to read on.
+        deadline = time.monotonic() + 10
+        while not waits_for_input(process, terminal) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertTrue(waits_for_input(process, terminal))
+        os.close(terminal)
         os.close(controller)
         self.assertEqual(process.wait(30), 3)
         self.assertEqual(process.stdout.read(), b"")

@@ -14,7 +14,6 @@ import os
 import pathlib
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -99,6 +98,12 @@ class Page(unittest.TestCase):
 
     def note(self, field):
         return self.element(field + "-note").text
+
+    def wait_for_download(self, path):
+        """Waits until Chromium has saved `path`: it writes a download under
+        another name and gives it its own once it is whole."""
+        WebDriverWait(self.driver, 10, poll_frequency=0.05).until(
+            lambda d: path.exists() and not any(pathlib.Path(self.downloads).glob("*.crdownload")))
 
     def focused_id(self):
         return self.driver.execute_script("return document.activeElement.id")
@@ -286,7 +291,8 @@ class Fields(Page):
         for address, warned in [("http://a.b/c", False), ("https://a.b/c", True), ("ftp://a.b/c", True)]:
             with self.subTest(address=address):
                 self.paste_into("plain", address)
-                self.assertEqual(self.note("rayfile") != "", warned)
+                self.assertEqual(self.note("rayfile"),
+                                 "RayFile 链接无法携带此地址：它总是还原为 http://" if warned else "")
                 self.assertEqual([self.note(f) for f in FIELDS[:4]], [""] * 4)
 
     def test_open_link_is_the_exact_request_and_only_for_web_addresses(self):
@@ -364,10 +370,7 @@ class Batch(Page):
                 if path.exists():
                     path.unlink()
                 self.element(button).send_keys(Keys.ENTER)
-                deadline = time.monotonic() + 10
-                while not path.exists() and time.monotonic() < deadline:
-                    time.sleep(0.05)
-                time.sleep(0.2)
+                self.wait_for_download(path)
                 self.assertEqual(path.read_bytes().decode("utf-8"), content)
         self.element("batch-copy").click()
         WebDriverWait(self.driver, 5).until(
@@ -402,9 +405,15 @@ class Offline(Page):
         self.paste_into("thunder", links_of(b"http://a.b/" + GBK_NAME.encode("gbk"))["thunder"])
         self.type_into("plain", "x")
         self.paste_into("batch-input", EXAMPLE["flashget"] + "\n" + EXAMPLE["qqdl"])
+        aria2 = pathlib.Path(self.downloads, "tarvik-aria2.txt")
+        if aria2.exists():
+            aria2.unlink()
         self.element("batch-aria2").click()
+        self.wait_for_download(aria2)
+        language = self.driver.execute_script("return document.documentElement.lang")
         self.element("language").click()
-        time.sleep(0.5)
+        WebDriverWait(self.driver, 5).until(
+            lambda d: d.execute_script("return document.documentElement.lang") != language)
         self.assertEqual(self.values()["plain"], "http://a.b/" + GBK_NAME + "x")
         requests = []
         for entry in self.driver.get_log("performance"):
