@@ -95,7 +95,7 @@ std::string MakeUsage() {
       "\n"
       "Long options may be shortened to any unambiguous prefix.\n"
       "Exit status: 0 done, 1 an input was rejected, 2 usage error, 3 read or write\n"
-      "error.\n";
+      "error, 4 --open refused the link, 5 the downloader failed, 6 config error.\n";
   return usage;
 }
 
@@ -144,6 +144,17 @@ std::string Refusal(std::string_view argument) {
       long_form ? "--" + std::string(known->name) : "-" + std::string(1, static_cast<char>(optopt));
   if (!known->argument) return "option " + name + " takes no value";
   return "option " + name + " needs a " + known->argument;
+}
+
+// What cannot go together: --open hands on one link and writes nothing.
+std::string ConflictOf(const Options& o) {
+  const bool converting = !o.texts.empty() || !o.input_files.empty() || o.extract;
+  if (o.open && (converting || o.to != OutputForm::Plain))
+    return "--open takes one LINK and writes nothing: no TEXT, -i, -x or -t with it";
+  if (o.downloader && !o.open) return "--downloader goes with --open";
+  if (o.handler != Options::Handler::Keep && (converting || o.open))
+    return "--register-handler and --unregister-handler take nothing else";
+  return {};
 }
 
 }  // namespace
@@ -222,6 +233,23 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments) {
       case 'i':
         options.input_files.emplace_back(value);
         break;
+      case kOpenOption:
+        options.open.emplace(value);
+        break;
+      case kDownloaderOption:
+        options.downloader = DownloaderNamed(value);
+        if (!options.downloader) {
+          parsed.error =
+              "unknown downloader NAME '" + std::string(value) + "' (" + DownloaderNames() + ")";
+          return parsed;
+        }
+        break;
+      case kRegisterOption:
+        options.handler = Options::Handler::Register;
+        break;
+      case kUnregisterOption:
+        options.handler = Options::Handler::Unregister;
+        break;
       case 'h':
         options.help = true;
         break;
@@ -237,6 +265,7 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments) {
   }
   for (int i = optind; i < argc; ++i)
     options.texts.emplace_back(argv[static_cast<size_t>(i)]);
+  parsed.error = ConflictOf(options);
   return parsed;
 }
 

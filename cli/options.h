@@ -5,6 +5,8 @@
 // operands in any order, "--" ending the options.
 //
 //   tarvik-cli [-f FORM] [-t FORM] [--charset MODE] [-s] [-x] [-i FILE]... [TEXT...]
+//   tarvik-cli [-f FORM] [--charset MODE] [-s] [--downloader NAME] --open LINK
+//   tarvik-cli --register-handler | --unregister-handler
 
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/config.h"
 #include "cli/output_forms.h"
 #include "conversion/converter_field.h"
 #include "reading/charsets.h"
@@ -20,6 +23,10 @@ namespace tarvik::cli {
 
 // The value getopt_long gives an option that has no short form.
 inline constexpr int kCharsetOption = 256;
+inline constexpr int kOpenOption = 257;
+inline constexpr int kDownloaderOption = 258;
+inline constexpr int kRegisterOption = 259;
+inline constexpr int kUnregisterOption = 260;
 
 // One option of the command line. kOptions is the one list of them: the
 // parser, the usage text and the checks of the man page and the completion
@@ -48,6 +55,14 @@ inline constexpr OptionRow kOptions[] = {
     {"input-file", 'i', "FILE",
      "read inputs from FILE, one per line ('-': standard\n"
      "input); may be given more than once"},
+    {"open", kOpenOption, "LINK",
+     "hand LINK's request to the downloader of the config\n"
+     "file (default: the system's handler of its scheme)"},
+    {"downloader", kDownloaderOption, "NAME", "system, aria2c, aria2-rpc or command, this once"},
+    {"register-handler", kRegisterOption, nullptr,
+     "make tarvik-open.desktop the handler of the\nlinks' schemes"},
+    {"unregister-handler", kUnregisterOption, nullptr,
+     "give the schemes back to their previous handlers"},
     {"help", 'h', nullptr, "show this help"},
     {"version", 'V', nullptr, "show the version and licence"},
 };
@@ -79,6 +94,12 @@ struct Options {
   // -i/--input-file, in the order given; "-" is standard input. With neither
   // texts nor files, the inputs are the lines of standard input.
   std::vector<std::string> input_files;
+  // --open: the one link handed to the downloader, instead of any output.
+  std::optional<std::string> open;
+  // --downloader: the config file's choice, overridden for this --open.
+  std::optional<Downloader> downloader;
+  // --register-handler, --unregister-handler
+  enum class Handler { Keep, Register, Unregister } handler = Handler::Keep;
 };
 
 struct ParsedArguments {

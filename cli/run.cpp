@@ -327,6 +327,9 @@ int Main(const std::vector<std::string>& arguments, int input, int output, int e
   const std::vector<std::string_view> views(arguments.begin(), arguments.end());
   const ParsedArguments parsed = ParseArguments(views);
   if (!parsed.error.empty()) return UsageError(parsed.error, error);
+  if (parsed.options.open) return OpenCommand(parsed.options, error);
+  if (parsed.options.handler != Options::Handler::Keep)
+    return HandlerCommand(parsed.options, output, error);
   return Run(parsed.options, input, output, error);
 }
 

@@ -24,9 +24,21 @@ enum ExitStatus : int {
   kInputFailed = 1,  // an input failed --strict or was too long for memory
   kUsageError = 2,
   kIoError = 3,  // a read or write error (also an input that cannot be opened)
+  // --open only:
+  kLinkRefused = 4,       // no http, https or ftp address, or a link not read whole
+  kDownloaderFailed = 5,  // the downloader (or, registering, xdg-mime) failed
+  kConfigError = 6,       // the config file cannot be read or is wrong
 };
 
 int Main(const std::vector<std::string>& arguments, int input, int output, int error);
+
+// --open LINK: messages on `error`, and where no terminal shows them, as a
+// desktop notification too.
+int OpenCommand(const Options& options, int error);
+
+// --register-handler, --unregister-handler: what was done on `output`, or
+// on `error` when something failed.
+int HandlerCommand(const Options& options, int output, int error);
 
 // Writes "tarvik-cli: MESSAGE (tarvik-cli --help for usage)"; returns kUsageError.
 int UsageError(std::string_view message, int error);

@@ -1,5 +1,7 @@
 # What cmake --install puts in place and cpack packs into build/<preset>/packages.
-# Natively: tarvik-cli with its man page, bash completion and copyright file,
+# Natively: tarvik-cli with its man page, bash completion, copyright file and
+# the desktop entry that lets it handle the links' schemes once the user
+# registers it (tarvik-cli --register-handler; installing registers nothing),
 # as a Debian package (tarvik-cli_<version>_<arch>.deb) and a tarball. For
 # Windows: tarvik.exe and tarvik-cli.exe side by side with a README and the
 # licence (CRLF text, for Notepad), as a ZIP.
@@ -24,6 +26,8 @@ else()
     COMMENT "Compressing the man page")
   add_custom_target(tarvik-cli-man-page ALL DEPENDS "${man_page}.gz")
   install(FILES "${man_page}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  install(FILES cli/tarvik-open.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
   install(FILES cli/tarvik-cli.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tarvik-cli)

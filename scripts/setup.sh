@@ -13,6 +13,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix-runtime
   wine wine32:i386 xvfb xdotool imagemagick x11-utils python3 python3-pefile
   fonts-wqy-microhei fonts-wine locales aria2 wget
+  xdg-utils libnotify-bin desktop-file-utils
   emscripten nodejs chromium chromium-driver python3-selenium
 )
 

@@ -15,7 +15,8 @@ if(WINDOWS)
   set(archives tarvik-${VERSION}-win32.zip)
 else()
   set(expected bin/tarvik-cli share/man/man1/tarvik-cli.1.gz
-               share/bash-completion/completions/tarvik-cli share/doc/tarvik-cli/copyright)
+               share/bash-completion/completions/tarvik-cli share/doc/tarvik-cli/copyright
+               share/applications/tarvik-open.desktop)
   execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE architecture
                   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   set(deb tarvik-cli_${VERSION}_${architecture}.deb)
@@ -89,6 +90,16 @@ if(NOT WINDOWS)
                   OUTPUT_VARIABLE man_page COMMAND_ERROR_IS_FATAL ANY)
   file(READ "${unpacked}/usr/share/doc/tarvik-cli/copyright" copyright)
   file(READ "${unpacked}/usr/share/bash-completion/completions/tarvik-cli" completion)
+  set(desktop_entry "${unpacked}/usr/share/applications/tarvik-open.desktop")
+  execute_process(COMMAND desktop-file-validate "${desktop_entry}" RESULT_VARIABLE status
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT status EQUAL 0 OR NOT output STREQUAL "")
+    message(FATAL_ERROR "${deb}: tarvik-open.desktop is not a valid desktop entry:\n${output}")
+  endif()
+  file(READ "${desktop_entry}" entry)
+  if(NOT entry MATCHES "\nExec=tarvik-cli --open %u\n" OR NOT entry MATCHES "\nNoDisplay=true\n")
+    message(FATAL_ERROR "${deb}: tarvik-open.desktop is not the one built:\n${entry}")
+  endif()
   if(NOT man_page MATCHES "(^|\n)[.]TH TARVIK-CLI 1"
      OR NOT copyright MATCHES "Copyright: 2026 The Tarvik authors\nLicense: Expat\n Permission"
      OR NOT completion MATCHES "complete -F _tarvik_cli tarvik-cli")

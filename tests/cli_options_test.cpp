@@ -24,6 +24,10 @@ std::string Describe(const Options& o) {
   if (o.extract) d += " extract";
   if (o.help) d += " help";
   if (o.version) d += " version";
+  if (o.open) d += " open[" + *o.open + "]";
+  if (o.downloader) d += " downloader=" + std::string(DownloaderName(*o.downloader));
+  if (o.handler == Options::Handler::Register) d += " register";
+  if (o.handler == Options::Handler::Unregister) d += " unregister";
   for (const std::string& file : o.input_files)
     d += " -i[" + file + "]";
   for (const std::string& text : o.texts)
@@ -57,6 +61,12 @@ TEST(ParseArguments, TakesShortLongJoinedAndShortenedOptions) {
       // The last of a repeated option counts.
       {{"-t", "qqdl", "--to", "thunder"}, "to=thunder"},
       {{"测试", "😀"}, "[测试] [😀]"},
+      // The link of --open is its value, even where it begins with "-".
+      {{"--open", "thunder://QUFo", "--downloader=aria2-rpc", "-s", "--charset", "gbk"},
+       "charset=gbk strict open[thunder://QUFo] downloader=aria2-rpc"},
+      {{"--op=-x", "--dow", "command", "-f", "qqdl"}, "from=qqdl open[-x] downloader=command"},
+      {{"--register-handler"}, "register"},
+      {{"--unreg"}, "unregister"},
   };
   for (const auto& c : cases) {
     const ParsedArguments parsed = ParseArguments(c.arguments);
@@ -87,6 +97,15 @@ TEST(ParseArguments, RefusesWithOneLineSayingWhy) {
       {{"--nope=1"}, "unknown or ambiguous option --nope"},
       // Short for --charset would be taken for --strict.
       {{"-c", "gbk"}, "unknown option -c"},
+      {{"--open"}, "option --open needs a LINK"},
+      {{"--open", "a", "--downloader"}, "option --downloader needs a NAME"},
+      {{"--open", "a", "--downloader=wget"},
+       "unknown downloader NAME 'wget' (system, aria2c, aria2-rpc, command)"},
+      {{"--open", "a", "b"}, "--open takes one LINK and writes nothing"},
+      {{"--open", "a", "-t", "uri"}, "--open takes one LINK"},
+      {{"--open", "a", "-i", "f"}, "--open takes one LINK"},
+      {{"--downloader=system", "a"}, "--downloader goes with --open"},
+      {{"--register-handler", "--open", "a"}, "--register-handler and --unregister-handler take"},
   };
   for (const auto& c : cases) {
     const std::string error = ParseArguments(c.arguments).error;
