@@ -29,6 +29,7 @@ constexpr int kTimeoutMs = 15000;
 #if defined(_WIN32)
 using Socket = SOCKET;
 using SendSize = int;
+using AddressSize = int;
 constexpr Socket kNoSocket = INVALID_SOCKET;
 void CloseSocket(Socket s) {
   closesocket(s);
@@ -53,6 +54,7 @@ struct SocketLibrary {
 #else
 using Socket = int;
 using SendSize = size_t;
+using AddressSize = socklen_t;
 constexpr Socket kNoSocket = -1;
 void CloseSocket(Socket s) {
   close(s);
@@ -92,7 +94,8 @@ class Connection {
     for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
       socket_ = socket(address->ai_family, address->ai_socktype, address->ai_protocol);
       if (socket_ == kNoSocket) continue;
-      if (connect(socket_, address->ai_addr, address->ai_addrlen) == 0) break;
+      if (connect(socket_, address->ai_addr, static_cast<AddressSize>(address->ai_addrlen)) == 0)
+        break;
       reason = "cannot connect: " + LastError();
       CloseSocket(socket_);
       socket_ = kNoSocket;

@@ -8,12 +8,9 @@
 #include <cwchar>
 
 #include "cli/io.h"
+#include "cli/wide.h"
 
 namespace tarvik::cli {
-namespace {
-
-// Console reads and writes go in pieces of this many UTF-16 units at most.
-constexpr size_t kConsolePiece = 4096;
 
 bool ToUtf8(const wchar_t* text, size_t units, DWORD flags, std::string& out) {
   out.clear();
@@ -26,7 +23,6 @@ bool ToUtf8(const wchar_t* text, size_t units, DWORD flags, std::string& out) {
          bytes;
 }
 
-// Invalid UTF-8 becomes U+FFFD, unless `flags` asks for an error.
 bool ToWide(std::string_view text, DWORD flags, std::wstring& out) {
   out.clear();
   if (text.empty()) return true;
@@ -51,6 +47,11 @@ std::string ReasonOf(DWORD code) {
     reason.pop_back();
   return reason;
 }
+
+namespace {
+
+// Console reads and writes go in pieces of this many UTF-16 units at most.
+constexpr size_t kConsolePiece = 4096;
 
 HANDLE HandleOf(int fd) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(fd));

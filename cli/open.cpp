@@ -4,7 +4,6 @@
 #include "cli/handler.h"
 #include "conversion/link_schemes.h"
 #include "reading/forms.h"
-#include "reading/repairs.h"
 #include "reading/request.h"
 
 namespace tarvik::cli {
@@ -12,21 +11,40 @@ namespace {
 
 constexpr std::string_view kHandedOnSchemes[] = {"http://", "https://", "ftp://"};
 
-// Warnings after which the request is still the one the link carried: the
+// Whether the request is still the one the link carried after `code`: the
 // repairs restore the Base64 text, a missing padding loses no data, and the
-// charset only decides how the name reads. Every other finding (and any
-// finding added later) refuses the link.
-constexpr std::string_view kWholeAfter[] = {
-    "link was percent-encoded", "Base64 text lacks its padding", "address is not valid UTF-8",
-    "address has no GBK form",  "address is not valid GBK",      "address is neither UTF-8 nor GBK",
-};
-
-bool LeavesRequestWhole(std::string_view warning) {
-  for (size_t i = 0; i < reading::kRepairCount; ++i) {
-    if (reading::kRepairs[i].warning == warning) return true;
-  }
-  for (const std::string_view harmless : kWholeAfter) {
-    if (harmless == warning) return true;
+// charset only decides how the name reads. A text that could not be decoded
+// whole, missing markers or no address refuse the link.
+bool LeavesRequestWhole(reading::WarningCode code) {
+  using reading::WarningCode;
+  switch (code) {
+    case WarningCode::PercentEncodedLink:
+    case WarningCode::HtmlReferences:
+    case WarningCode::PercentEscapes:
+    case WarningCode::LineBreaks:
+    case WarningCode::Blanks:
+    case WarningCode::UrlSafeAlphabet:
+    case WarningCode::LacksPadding:
+    case WarningCode::StrayBits:
+    case WarningCode::NotUtf8:
+    case WarningCode::NotGbk:
+    case WarningCode::NeitherUtf8NorGbk:
+    case WarningCode::NoGbkForm:
+      return true;
+    case WarningCode::StrayCharacter:
+    case WarningCode::CutShort:
+    case WarningCode::MarkersMissing:
+    case WarningCode::EmptyAddress:
+    case WarningCode::NoAddress:
+    case WarningCode::ZeroByte:
+    case WarningCode::LineBreak:
+    case WarningCode::NotAnAddress:
+    case WarningCode::BrokenPrefix:
+    case WarningCode::NotSchemeLink:
+    case WarningCode::NoGbkConverter:
+    case WarningCode::RayFileCannotCarry:
+    case WarningCode::kCount:
+      return false;
   }
   return false;
 }
@@ -93,17 +111,21 @@ OpenStatus ReadForHandoff(std::string_view link, const reading::ReadOptions& opt
   reading::Reader reader(options, charsets);
   reading::Reading reading;
   reader.Read(link, reading);
-  result.warnings = reading.warnings;
+  result.warnings.clear();
   if (!reading.ok()) {
-    result.message = reading.error;
+    result.message = reading::MessageOf(*reading.error);
     return result.status = OpenStatus::Refused;
   }
-  for (auto warning = result.warnings.begin(); warning != result.warnings.end(); ++warning) {
-    if (!LeavesRequestWhole(*warning)) {
-      result.message = "the link cannot be read whole: " + *warning;
-      result.warnings.erase(warning);
+  for (const reading::Warning& warning : reading.warnings) {
+    if (!LeavesRequestWhole(warning.code)) {
+      result.message = "the link cannot be read whole: " + reading::MessageOf(warning);
+      result.warnings.clear();
+      for (const reading::Warning& other : reading.warnings) {
+        if (other != warning) result.warnings.push_back(reading::MessageOf(other));
+      }
       return result.status = OpenStatus::Refused;
     }
+    result.warnings.push_back(reading::MessageOf(warning));
   }
   bool handed_on = false;
   for (const std::string_view scheme : kHandedOnSchemes)

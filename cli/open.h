@@ -31,7 +31,8 @@ enum class OpenStatus {
 
 struct OpenResult {
   OpenStatus status = OpenStatus::Opened;
-  // The reading's warnings, one line each.
+  // The reading's warnings, one line each, as reading/warnings.h renders them
+  // in English.
   std::vector<std::string> warnings;
   // Why nothing was opened; empty when it was.
   std::string message;

@@ -133,7 +133,13 @@ TEST(ParseArguments, TakesEveryOptionAndFormOfTheTables) {
       forms.push_back("-" + std::string(1, static_cast<char>(row.value)));
     for (const std::string& option : forms) {
       std::vector<std::string_view> arguments{option};
-      if (row.argument) arguments.push_back(row.value == kCharsetOption ? "gbk" : "qqdl");
+      if (row.argument) {
+        arguments.push_back(row.value == kCharsetOption      ? "gbk"
+                            : row.value == kDownloaderOption ? "system"
+                                                             : "qqdl");
+      }
+      // --downloader goes with --open.
+      if (row.value == kDownloaderOption) arguments.insert(arguments.end(), {"--open", "x"});
       EXPECT_EQ(ParseArguments(arguments).error, "") << option;
     }
     EXPECT_NE(Usage().find("--" + std::string(row.name)), std::string::npos) << row.name;
