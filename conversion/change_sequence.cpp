@@ -1,5 +1,6 @@
 #include "conversion/change_sequence.h"
 
+#include "conversion/kept_storage.h"
 #include "conversion/link_schemes.h"
 
 namespace tarvik {
@@ -32,6 +33,10 @@ void RunChangeSequence(FieldAccess& fields, ConverterField source) {
     if (target == source) continue;
     fields.WriteField(target, target == ConverterField::Plain ? plain : links.Build(target, plain));
   }
+  // What a big paste made them grow to goes back once the texts are far
+  // smaller; everyday sizes stay.
+  FitKeptStorage(plain, plain.size());
+  links.GiveBackUnneeded();
 }
 
 }  // namespace tarvik

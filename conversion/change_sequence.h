@@ -31,7 +31,8 @@ extern int g_updating;
 // the plain field and each link field, in dialog order, skipping the source.
 // The source itself is never written. One call, one thread: the flag is a
 // plain integer. Apart from what the FieldAccess does, a change allocates
-// nothing once earlier changes have met texts of its size.
+// nothing once earlier changes have met texts of its size, and keeps no
+// storage far larger than its texts need (kept_storage.h).
 void RunChangeSequence(FieldAccess& fields, ConverterField source);
 
 }  // namespace tarvik

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "conversion/base64.h"
+#include "conversion/kept_storage.h"
 
 namespace tarvik {
 namespace {
@@ -85,6 +86,7 @@ std::string BuildLink(ConverterField field, std::string_view plain) {
 const std::string& LinkBuilder::Build(ConverterField field, std::string_view plain) {
   if (field == ConverterField::Plain) {
     link_.assign(plain);
+    needed_ = std::max(needed_, link_.size());
     return link_;
   }
   // Joined before link_ is sized, as `plain` may lie in it. The codec's zero
@@ -92,7 +94,15 @@ const std::string& LinkBuilder::Build(ConverterField field, std::string_view pla
   const size_t payload = Join(field, plain);
   link_.resize(LinkSize(field, plain.size()));
   WriteLink(&link_[0], field, payload);
+  needed_ = std::max(needed_, link_.size());
   return link_;
+}
+
+void LinkBuilder::GiveBackUnneeded() {
+  // A payload is never longer than its link.
+  FitKeptStorage(payload_, needed_);
+  FitKeptStorage(link_, needed_);
+  needed_ = 0;
 }
 
 size_t LinkBuilder::LinkSize(ConverterField field, size_t plain_size) {
@@ -111,7 +121,8 @@ void LinkBuilder::BuildInto(char* out, ConverterField field, std::string_view pl
 }
 
 // Joined first, so that the codec runs once over the whole payload. payload_
-// only grows: its first bytes, as many as this returns, are the payload.
+// grows as needed and shrinks only in GiveBackUnneeded: its first bytes, as
+// many as this returns, are the payload.
 size_t LinkBuilder::Join(ConverterField field, std::string_view plain) {
   const LinkScheme& scheme = SchemeOf(field);
   const size_t size = PayloadSize(scheme, plain.size());

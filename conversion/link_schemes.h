@@ -98,6 +98,11 @@ class LinkBuilder {
   // in that room.
   void BuildInto(char* out, ConverterField field, std::string_view plain);
 
+  // Gives back the storage that is far larger than the largest link built
+  // since the last call needs (FitKeptStorage); storage of everyday size
+  // stays for the next link.
+  void GiveBackUnneeded();
+
  private:
   friend std::string BuildLink(ConverterField field, std::string_view plain);
 
@@ -106,6 +111,8 @@ class LinkBuilder {
 
   std::string payload_;
   std::string link_;
+  // The largest link that Build made since the last GiveBackUnneeded.
+  size_t needed_ = 0;
 };
 
 // The plain address that the text of `field` stands for. For Plain the text

@@ -118,6 +118,43 @@ TEST_F(ChangeSequence, AllocatesNothingOnceWarmedUp) {
   }
 }
 
+// Storage below the kept bound stays whatever the texts need: a change of a
+// 300 KB address after an everyday one allocates nothing new.
+TEST_F(ChangeSequence, KeepsStorageOfEverydaySizeAfterSmallerTexts) {
+  const std::string large = "http://example.com/" + std::string(300'000, 'f');
+  const std::string thunder = BuildLink(F::Thunder, large);
+  fields.Type(F::Thunder, thunder);
+  fields.Type(F::Thunder, BuildLink(F::Thunder, "http://a.b/c"));
+  const size_t before = testing::g_allocations;
+  fields.Type(F::Thunder, thunder);
+  EXPECT_EQ(testing::g_allocations - before, 1u);  // ReadField's copy
+  EXPECT_EQ(fields.text[F::Plain], large);
+}
+
+// After a big paste has been replaced by an everyday address, the sequence
+// holds no more than it did before the paste.
+TEST_F(ChangeSequence, GivesBackStorageFarLargerThanTheTextsNeed) {
+  const auto held = [&] {
+    // The fake fields' own strings would keep their storage too.
+    for (auto& entry : fields.text)
+      std::string(entry.second).swap(entry.second);
+    return testing::g_live_bytes;
+  };
+  const std::string everyday = "http://example.com/a.zip";
+  std::vector<std::string> big_links;
+  for (const F source : kAllFields)
+    big_links.push_back(BuildLink(source, "http://example.com/" + std::string(8 << 20, 'f')));
+  fields.Type(F::Plain, everyday);
+  const size_t before = held();
+  for (const F source : kAllFields) {
+    fields.Type(source, big_links[PositionOf(source)]);
+    EXPECT_GT(held(), before + (8u << 20)) << "source " << static_cast<int>(source);
+    fields.Type(source, BuildLink(source, everyday));
+    EXPECT_LT(held(), before + (1u << 20)) << "source " << static_cast<int>(source);
+    EXPECT_EQ(fields.text[F::Plain], everyday);
+  }
+}
+
 TEST_F(ChangeSequence, DoesNothingWhileAnotherSequenceIsAtWork) {
   g_updating = 1;
   fields.Type(F::Plain, "http://a.b/c");
