@@ -6,10 +6,11 @@
 //
 // Without `from`, a form is recognised by its prefix (any case, also
 // percent-encoded), cosmetic wrappers come off (blanks, a byte-order mark,
-// quotes and brackets, trailing punctuation, a trailing "/", HTML character
-// references), the Base64 text is repaired where it was mangled (a blank for
-// "+", percent escapes, the URL-safe alphabet, missing padding), and a
-// decoded address that is itself a link is read again, up to four links deep.
+// quotes and brackets, trailing punctuation, a trailing "/"), the Base64 text
+// is repaired where it was mangled (HTML character references, percent
+// escapes, line breaks, a blank for "+", the URL-safe alphabet, missing
+// padding), and a decoded address that is itself a link is read again, up to
+// four links deep.
 // With `from`, the text is taken exactly as the dialog's field takes it.
 //
 // A repair, a text that could not be decoded whole, and an address that a
@@ -81,8 +82,6 @@ class Reader {
   // of its own (RayFile: "http://") carries no address that begins otherwise.
   // Nothing for a field that carries every address.
   void CheckCarried(ConverterField field, Reading& reading) const;
-
-  const ReadOptions& options() const { return options_; }
 
  private:
   void Report(Warning finding, Reading& reading) const;
