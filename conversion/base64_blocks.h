@@ -6,7 +6,11 @@
 // program is) and may run only where the processor has that set.
 //
 // Decoding classifies characters by range comparisons: no table indexed by a
-// character's value, in memory or in a register. Shuffles only move bits.
+// character's value, in memory or in a register; its shuffles only move
+// bytes. Encoding looks characters up in a register: a shuffle picks each
+// value's offset by the range the value lies in (the AVX-512 VBMI loop
+// permutes the whole alphabet by the value); no table in memory is indexed
+// by the data.
 
 #include <cstdint>
 

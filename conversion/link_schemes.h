@@ -1,8 +1,10 @@
 #pragma once
-// The four link schemes, as data (one row each, found with SchemeOf), and the
-// two operations on them: building a link from a plain address (BuildLink, or
-// LinkBuilder, which reuses its storage) and parsing one back (ParseLink, or
-// ParseLinkInto, which reuses the caller's string).
+// The four link schemes, as data (one row each, found with SchemeOf), and
+// what is done with them: building a link from a plain address (BuildLink, or
+// LinkBuilder, which reuses its storage), parsing one back (ParseLink, or
+// ParseLinkInto, which reuses the caller's string), and the steps of parsing
+// that the reading layer takes one at a time (LinkTextOf, Base64TextOf,
+// AddressFromPayload).
 //
 // A link is the scheme's prefix followed by the Base64 text of a payload:
 // front marker + the plain address (less its first bytes, for RayFile) + back

@@ -65,7 +65,6 @@ const Repair kRepairs[] = {
     {WarningCode::Blanks, " ", UndoBlanks},
     {WarningCode::UrlSafeAlphabet, "-_", UndoUrlSafeAlphabet},
 };
-const size_t kRepairCount = std::size(kRepairs);
 
 std::string_view Base64Run(std::string_view text) {
   size_t end = 0;

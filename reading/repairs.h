@@ -1,6 +1,14 @@
 #pragma once
 // The ways a link's Base64 text gets mangled on its way to the user, and how
-// each is undone: one row each. A new mangled form is a new row.
+// each is undone: one row each. A new mangled form is a new row, and two
+// places outside the table must let it through: the reader runs the repairs
+// only when one of their triggers stands past the point where the decoder
+// stopped (a mangling that the decoder reads through unstopped goes
+// unrepaired), and the extraction (RunInText in extract.cpp) ends a link found
+// in free text at the first character it does not take as Base64 text. Of the
+// triggers it takes "-", "_" and the escapes of "+", "/" and "="; it undoes
+// HTML references before it looks and joins a link broken at a line's end;
+// a blank or any other escape ends the link.
 
 #include <string>
 #include <string_view>
@@ -22,7 +30,6 @@ struct Repair {
 // In the order they are undone: HTML references and percent escapes first,
 // since they can spell the characters that the later rows look at.
 extern const Repair kRepairs[];
-extern const size_t kRepairCount;
 
 // The character that a percent escape of "+", "/" or "=" at `at` of `text`
 // stands for ("%2B", "%2f", "%3D"), or 0 when none starts there.

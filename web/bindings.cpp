@@ -1,6 +1,8 @@
 // The page's conversions, exported to JavaScript as plain C functions that
 // web/api.js wraps. Every conversion the page shows is made here, by the
-// reading library and the core; JavaScript only moves text in and out.
+// reading library and the core, and so is every warning's message, in each
+// language; the page's script keeps only what belongs to the page itself (its
+// labels and notes, and which requests its open link may open).
 //
 // A call leaves its results in this module's memory, where the getters read
 // them until the next call of the same kind. Texts cross as UTF-8 with an
