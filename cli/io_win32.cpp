@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 
 #include "cli/io.h"
 #include "cli/wide.h"
@@ -73,11 +74,18 @@ size_t WholeSequences(std::string_view text) {
   return text.size();
 }
 
+// Gives back what CommandLineToArgvW allocated, however the caller is left.
+struct LocalFreeDeleter {
+  void operator()(wchar_t** memory) const { LocalFree(memory); }
+};
+
 }  // namespace
 
 std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/, std::string& error) {
   int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  const std::unique_ptr<wchar_t*, LocalFreeDeleter> owned(
+      CommandLineToArgvW(GetCommandLineW(), &count));
+  wchar_t** const wide = owned.get();
   std::vector<std::string> arguments;
   if (!wide) {
     error = "cannot read the command line: " + ReasonOf(GetLastError());
@@ -91,7 +99,6 @@ std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/, std
     }
     arguments.push_back(std::move(argument));
   }
-  LocalFree(wide);
   return arguments;
 }
 

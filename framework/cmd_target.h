@@ -15,6 +15,8 @@ class CCmdTarget {
 
   // Calls the handler bound to the message, if any, and sets `result` to its
   // result (0 for handlers that return nothing). Returns whether one was found.
+  // For WM_COMMAND, `code` is the notification code, and CN_COMMAND for a
+  // command from a menu or an accelerator alike (CWnd's dispatch makes it so).
   bool OnCmdMsg(UINT message, UINT code, UINT id, LRESULT* result);
 
  protected:

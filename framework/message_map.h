@@ -16,7 +16,7 @@ using AfxCursorHandler = HCURSOR (CCmdTarget::*)();
 
 struct AFX_MSGMAP_ENTRY {
   UINT message;  // 0 ends the table
-  UINT code;     // WM_COMMAND: the notification code, else 0
+  UINT code;     // WM_COMMAND: the notification code (CN_COMMAND for a command), else 0
   UINT id;       // WM_COMMAND: the control or command identifier, else 0
   AfxVoidHandler on_void;
   AfxCursorHandler on_cursor;
@@ -63,8 +63,14 @@ struct AFX_MSGMAP {
 #define ON_WM_QUERYDRAGICON() \
   {WM_QUERYDRAGICON, 0, 0, nullptr, static_cast<AfxCursorHandler>(&ThisClass::OnQueryDragIcon)},
 
+// The code of a command in WM_COMMAND: a menu item's and a button's click
+// (BN_CLICKED) are 0; an accelerator's is 1, which the dispatch turns into 0
+// for a message that comes from no control (lParam 0), as Win32 defines it.
+inline constexpr UINT CN_COMMAND = 0;
+inline constexpr UINT kAcceleratorCode = 1;
+
 // void member(): a command (menu, accelerator, button IDOK / IDCANCEL)
-#define ON_COMMAND(id, member) AFX_VOID_ENTRY(WM_COMMAND, 0, id, member)
+#define ON_COMMAND(id, member) AFX_VOID_ENTRY(WM_COMMAND, CN_COMMAND, id, member)
 
 // void member(): the text of edit control `id` has changed
 #define ON_EN_CHANGE(id, member) AFX_VOID_ENTRY(WM_COMMAND, EN_CHANGE, id, member)

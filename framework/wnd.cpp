@@ -85,6 +85,8 @@ bool CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
   if (message == WM_COMMAND) {
     code = HIWORD(wParam);
     id = LOWORD(wParam);
+    // A menu sends 0 and an accelerator 1, both with no control: one command.
+    if (lParam == 0 && code == kAcceleratorCode) code = CN_COMMAND;
   }
   m_defaultRequested = false;
   bool handled = OnCmdMsg(message, code, id, result);

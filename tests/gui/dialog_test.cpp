@@ -17,6 +17,7 @@
 #include "app/converter_dlg.h"
 #include "app/resource.h"
 #include "conversion/link_schemes.h"
+#include "framework/wnd.h"
 #include "tests/gui/dialog_driver.h"
 #include "tests/worked_examples.h"
 
@@ -473,22 +474,59 @@ TEST(CenteredIconOffset, HalvesTheDifferencePlusOneTruncatingTowardZero) {
 }
 
 // The application's help command reaches OnHelp, sent to the application's
-// own map and, as a menu or accelerator of the dialog would send it, to the
-// dialog, which hands on the commands that its own map does not bind.
+// own map and, as a menu (code 0) or an accelerator (code 1) of the dialog
+// would send it, to the dialog, which hands on the commands that its own map
+// does not bind.
 TEST(ConverterApp, HelpCommandReachesOnHelp) {
   struct HelpRecordingApp : CConverterApp {
     void OnHelp() override { ++helped; }
     std::atomic<int> helped{0};
   } app;
   LRESULT result = -1;
-  EXPECT_TRUE(app.OnCmdMsg(WM_COMMAND, 0, ID_HELP, &result));
+  EXPECT_TRUE(app.OnCmdMsg(WM_COMMAND, CN_COMMAND, ID_HELP, &result));
   EXPECT_EQ(result, 0);
   EXPECT_EQ(app.helped, 1) << "through the application's map";
 
   DialogDriver dialog;
-  SendMessageW(dialog.dialog(), WM_COMMAND, ID_HELP, 0);
-  EXPECT_EQ(app.helped, 2) << "through the dialog";
+  SendMessageW(dialog.dialog(), WM_COMMAND, MAKEWPARAM(ID_HELP, 0), 0);
+  EXPECT_EQ(app.helped, 2) << "a menu's command, through the dialog";
+  SendMessageW(dialog.dialog(), WM_COMMAND, MAKEWPARAM(ID_HELP, 1), 0);
+  EXPECT_EQ(app.helped, 3) << "an accelerator's command, through the dialog";
   EXPECT_FALSE(dialog.Ended());
+}
+
+// A window whose map binds one command, dispatched to without a window.
+class CommandWindow : public CWnd {
+ public:
+  static constexpr UINT kCommand = 4242;
+  void OnCommand() { ++commands; }
+  bool Send(UINT code, LPARAM control) {
+    LRESULT result = 0;
+    return Dispatch(WM_COMMAND, MAKEWPARAM(kCommand, code), control, &result);
+  }
+  int commands = 0;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CommandWindow, CWnd)
+ON_COMMAND(kCommand, OnCommand)
+END_MESSAGE_MAP()
+
+// ON_COMMAND takes a menu's (0) and an accelerator's (1) command, and a
+// button's click (BN_CLICKED, 0); a control's notification of code 1 (a list
+// box's LBN_SELCHANGE) is no command.
+TEST(MessageMap, OnCommandTakesMenusAcceleratorsAndClicks) {
+  const LPARAM control = 0x1234;
+  const struct {
+    UINT code;
+    LPARAM control;
+    bool command;
+  } cases[] = {{0, 0, true}, {1, 0, true}, {0, control, true}, {1, control, false}};
+  for (const auto& c : cases) {
+    CommandWindow window;
+    EXPECT_EQ(window.Send(c.code, c.control), c.command) << c.code << " " << c.control;
+    EXPECT_EQ(window.commands, c.command ? 1 : 0) << c.code << " " << c.control;
+  }
 }
 
 // A few thousand random keystrokes, pastes and deletions over the five fields.
