@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the format check, the native tests,
-# the same under AddressSanitizer and UndefinedBehaviorSanitizer, each fuzzer
+# Sets everything up and runs every test: the format check, shellcheck on the
+# shell scripts, the native tests built with GCC and again with Clang, the
+# same under AddressSanitizer and UndefinedBehaviorSanitizer, each fuzzer
 # for a bounded time, and the Windows build's tests under Wine: the core's,
 # the dialog in a real window, the program run end to end, and its file;
 # then the page: its module under Node, the page in headless Chromium.
@@ -11,8 +12,9 @@ strict=-DTARVIK_WARNINGS_AS_ERRORS=ON
 
 scripts/setup.sh
 scripts/check-format.sh
+scripts/check-shell.sh
 
-for preset in native sanitize; do
+for preset in native clang sanitize; do
   cmake --preset "$preset" "$strict"
   cmake --build --preset "$preset"
   ctest --preset "$preset"

@@ -14,7 +14,8 @@ if [ "${1:-}" = "--prefix" ]; then
 fi
 
 mkdir -p "$prefix"
-export WINEPREFIX="$(cd "$prefix" && pwd)"
+WINEPREFIX="$(cd "$prefix" && pwd)"
+export WINEPREFIX
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko: nothing here needs them, and their installers would ask.

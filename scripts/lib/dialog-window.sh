@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced, not run: focus_dialog_window waits for the converter dialog on
 # $DISPLAY, makes it the active window and prints its X window id.
 # Wine may show and replace a window while it sets one up: the one taken is
