@@ -100,6 +100,12 @@ uint64_t Converter::ConvertOne(std::string_view input, long long number, Output&
     for (const ConverterField field : kLinkFields)
       reader_.CheckCarried(field, reading_);
   }
+  if (options_.to == OutputForm::Aria2 && reading_.ok()) {
+    reading::NameFile(reading_.bytes, options_.charset, charsets_, name_);
+    if (name_.shortened)
+      reading_.warnings.push_back(
+          {reading::WarningCode::FileNameCut, {std::to_string(reading::kLongestFileName), ""}});
+  }
   if (reading_.warnings.empty() && reading_.ok()) {
     Write(out);
     return 0;
@@ -168,17 +174,17 @@ void Converter::Write(Output& out) {
   };
   switch (options_.to) {
     case OutputForm::Uri:
-      line_.clear();
-      reading::AppendRequest(line_, reading_.bytes);
-      line_ += '\n';
-      out.Append(line_);
+    case OutputForm::Aria2: {
+      OutputSink sink{out};
+      reading::AppendRequest(sink, reading_.bytes);
+      out.Append("\n");
+      if (options_.to == OutputForm::Aria2 && !name_.text.empty()) {
+        out.Append("  out=");
+        out.Append(name_.text);
+        out.Append("\n");
+      }
       return;
-    case OutputForm::Aria2:
-      line_.clear();
-      reading::AppendAria2Entry(line_, reading_.bytes,
-                                reading::FileNameOf(reading_.bytes, options_.charset, charsets_));
-      out.Append(line_);
-      return;
+    }
     case OutputForm::All:
       for (const ConverterField field : kAllFields)
         write_form(field);

@@ -16,6 +16,7 @@
 #include "reading/charsets.h"
 #include "reading/extract.h"
 #include "reading/reader.h"
+#include "reading/request.h"
 
 namespace tarvik::cli {
 
@@ -51,6 +52,8 @@ class Converter {
   std::vector<reading::FoundLink> found_;
   LinkWriter links_;
   std::string line_;
+  // The name of the address written --to aria2.
+  reading::FileName name_;
   // The one form that inputs are written as, when it is one of the five.
   const std::optional<ConverterField> to_field_;
   // Whether everyday links and addresses (reading/everyday.h) go straight to

@@ -30,6 +30,7 @@ bool LeavesRequestWhole(reading::WarningCode code) {
     case WarningCode::NotGbk:
     case WarningCode::NeitherUtf8NorGbk:
     case WarningCode::NoGbkForm:
+    case WarningCode::FileNameCut:
       return true;
     case WarningCode::StrayCharacter:
     case WarningCode::CutShort:

@@ -1,8 +1,9 @@
 // One input of tarvik-cli under several option sets, which between them write
 // every output form: it never fails outside --strict, gives exactly one
 // result per input (as many lines as its form's row says), a strict failure
-// is one empty line and one message, every message is one line, and a
-// request is printable ASCII.
+// is one empty line and one message, every message is one line, a request is
+// printable ASCII, and every file name is one that downloaders can save
+// under.
 // Also: the short way that the reader takes for an everyday link reads what
 // the full reading reads.
 
@@ -15,8 +16,10 @@
 #include "cli/converter.h"
 #include "cli/system_charsets.h"
 #include "fuzz/fuzz_check.h"
+#include "reading/characters.h"
 #include "reading/everyday.h"
 #include "reading/reader.h"
+#include "reading/request.h"
 
 namespace {
 
@@ -55,6 +58,20 @@ void CheckShortWay(std::string_view input, tarvik::reading::Charsets& charsets) 
   }
 }
 
+// Every name given to a downloader is one it can save under.
+void CheckNames(const std::string& entries) {
+  using namespace tarvik::reading;
+  constexpr std::string_view kOut = "  out=";
+  for (size_t at = entries.find(kOut); at != std::string::npos; at = entries.find(kOut, at)) {
+    at += kOut.size();
+    const std::string_view name(entries.data() + at, entries.find('\n', at) - at);
+    FUZZ_CHECK(!name.empty() && name.size() <= kLongestFileName && IsValidUtf8(name));
+    FUZZ_CHECK(FindHidden(name).kind == Hidden::None);
+    FUZZ_CHECK(name.find_first_of("/\\<>:\"|?*") == std::string_view::npos);
+    FUZZ_CHECK(name.back() != '.' && name.back() != ' ');
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -72,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"--extract", "--strict", "--to", "all"},
       {"--to", "uri"},
       {"--extract", "--to", "aria2"},
+      {"--to", "aria2", "--charset", "utf-8"},
   };
   static const bool every_form_written = [] {
     for (const tarvik::cli::OutputFormRow& row : tarvik::cli::kOutputForms) {
@@ -102,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const char c : out.text)
         FUZZ_CHECK(c == '\n' || (c > 0x20 && c < 0x7F));
     }
+    if (options.to == tarvik::cli::OutputForm::Aria2) CheckNames(out.text);
     if (!options.extract) {
       const size_t lines = Lines(out.text);
       FUZZ_CHECK(failures <= 1);

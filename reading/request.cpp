@@ -1,21 +1,19 @@
 #include "reading/request.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "reading/characters.h"
 #include "reading/forms.h"
 
 namespace tarvik::reading {
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
+using request_detail::kHex;
 
-void AppendEscape(std::string& out, unsigned char byte) {
-  out += '%';
-  out += kHex[byte >> 4];
-  out += kHex[byte & 0x0F];
-}
-
-// Characters that no file name may hold on Linux or Windows.
-bool IsForbiddenInName(unsigned char c) {
-  if (c < 0x20 || c == 0x7F) return true;
+// Characters that no file name may hold on Linux or Windows, but for the
+// controls, which are found with the other hidden characters.
+bool IsForbiddenInName(char c) {
   switch (c) {
     case '/':
     case '\\':
@@ -32,73 +30,166 @@ bool IsForbiddenInName(unsigned char c) {
   }
 }
 
+// The names that Windows gives its devices, which no file can have, with or
+// without an extension ("nul.txt").
+constexpr std::string_view kDeviceNames[] = {
+    "CON",  "PRN",  "AUX",  "NUL",  "CONIN$", "CONOUT$", "COM0", "COM1", "COM2", "COM3", "COM4",
+    "COM5", "COM6", "COM7", "COM8", "COM9",   "LPT0",    "LPT1", "LPT2", "LPT3", "LPT4", "LPT5",
+    "LPT6", "LPT7", "LPT8", "LPT9", "COM¹",   "COM²",    "COM³", "LPT¹", "LPT²", "LPT³",
+};
+
+// A script's extensions: with a query, the file it serves is named by the
+// server, not by the script.
+constexpr std::string_view kScriptExtensions[] = {
+    "php", "php3", "php4", "php5",   "phtml", "asp",  "aspx", "ashx", "axd",
+    "jsp", "jspx", "do",   "action", "cgi",   "fcgi", "pl",   "py",   "cfm",
+};
+
+// Where an extension starts in `name` (at its "."), or npos: a short tail
+// after the last "." that is not the name's first character.
+size_t ExtensionStart(std::string_view name) {
+  constexpr size_t kLongestExtension = 16;
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name.size() - dot > kLongestExtension + 1 ||
+      dot + 1 == name.size()) {
+    return std::string_view::npos;
+  }
+  return dot;
+}
+
+bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
+  return text.size() == word.size() && StartsWithIgnoringCase(text, word);
+}
+
+// Whether a query after `segment` picks what it serves.
+bool ServesByQuery(std::string_view segment) {
+  const size_t dot = ExtensionStart(segment);
+  if (dot == std::string_view::npos) return segment.find('.') == std::string_view::npos;
+  const std::string_view extension = segment.substr(dot + 1);
+  return std::any_of(
+      std::begin(kScriptExtensions), std::end(kScriptExtensions),
+      [&](std::string_view script) { return EqualsIgnoringCase(extension, script); });
+}
+
+bool IsDeviceName(std::string_view name) {
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ')
+    stem.remove_suffix(1);
+  return std::any_of(std::begin(kDeviceNames), std::end(kDeviceNames),
+                     [&](std::string_view device) { return EqualsIgnoringCase(stem, device); });
+}
+
+bool IsContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Cuts the UTF-8 text `name` in the middle of its stem to kLongestFileName
+// bytes.
+void Shorten(std::string& name, std::string& room) {
+  constexpr std::string_view kCut = "\xE2\x80\xA6";  // …
+  const size_t dot = ExtensionStart(name);
+  const size_t stem = dot == std::string::npos ? name.size() : dot;
+  const size_t kept = kLongestFileName - (name.size() - stem) - kCut.size();
+  size_t head = kept / 2;
+  while (head > 0 && IsContinuation(name[head]))
+    --head;
+  size_t tail = stem - (kept - head);
+  while (tail < stem && IsContinuation(name[tail]))
+    ++tail;
+  room.assign(name, 0, head).append(kCut).append(name, tail, std::string::npos);
+  name.swap(room);
+}
+
 // The last path segment of an address: after its authority, before any query
-// or fragment.
-std::string_view LastSegment(std::string_view address) {
+// or fragment. `query` says whether a query follows it.
+std::string_view LastSegment(std::string_view address, bool& query) {
+  query = false;
   const size_t scheme_end = address.find("://");
   if (scheme_end == std::string_view::npos) return {};
   std::string_view rest = address.substr(scheme_end + 3);
-  rest = rest.substr(0, rest.find_first_of("?#"));
+  const size_t end = std::min(rest.find('?'), rest.find('#'));
+  query = end != std::string_view::npos && rest[end] == '?';
+  rest = rest.substr(0, end);
   const size_t path = rest.find('/');
   if (path == std::string_view::npos) return {};
   return rest.substr(rest.rfind('/') + 1);
 }
 
-}  // namespace
-
-void AppendRequest(std::string& out, std::string_view address) {
-  for (size_t i = 0; i < address.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(address[i]);
-    if (byte == '%') {
-      if (i + 2 < address.size() && HexValue(address[i + 1]) >= 0 &&
-          HexValue(address[i + 2]) >= 0) {
-        out += '%';
-      } else {
-        AppendEscape(out, byte);
-      }
-    } else if (byte <= 0x20 || byte >= 0x7F) {
-      AppendEscape(out, byte);
-    } else {
-      out += static_cast<char>(byte);
-    }
-  }
-}
-
-std::string FileNameOf(std::string_view address, Charset charset, Charsets& charsets) {
-  std::string bytes(LastSegment(address));
-  PercentDecode(bytes);
-  std::string name;
+// Writes `name` readable: as `charset` reads its bytes, else with the bytes
+// above 0x7F escaped, so that it stays one portable text.
+void MakeReadable(std::string& name, Charset charset, Charsets& charsets, std::string& room) {
   Converted conversion = Converted::Done;
   switch (charset) {
     case Charset::Raw:
     case Charset::Utf8:
-      name = bytes;
       break;
     case Charset::Gbk:
-      if (charsets.Gb18030ToUtf8(bytes, name) != Converted::Done) name = bytes;
+      if (charsets.Gb18030ToUtf8(name, room) == Converted::Done) name.swap(room);
       break;
     case Charset::Auto:
-      if (DetectCharset(bytes, charsets, name, conversion) != Detected::Gb18030) name = bytes;
+      if (DetectCharset(name, charsets, room, conversion) == Detected::Gb18030) name.swap(room);
       break;
   }
-  // Bytes that are no UTF-8 (a name in a charset that neither reading knows)
-  // keep their escapes, so the name stays one readable, portable text.
-  if (!IsValidUtf8(name)) {
-    std::string escaped;
-    for (const char c : name) {
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        AppendEscape(escaped, static_cast<unsigned char>(c));
-      } else {
-        escaped += c;
-      }
+  if (IsValidUtf8(name)) return;
+  room.clear();
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      const char escape[3] = {'%', kHex[byte >> 4], kHex[byte & 0x0F]};
+      room.append(escape, 3);
+    } else {
+      room += c;
     }
-    name.swap(escaped);
   }
+  name.swap(room);
+}
+
+// Replaces each character that no name should hold by "_".
+void ReplaceUnsafe(std::string& name, std::string& room) {
   for (char& c : name) {
-    if (IsForbiddenInName(static_cast<unsigned char>(c))) c = '_';
+    if (IsForbiddenInName(c)) c = '_';
   }
-  if (name == "." || name == "..") name.clear();
-  return name;
+  HiddenCharacter hidden = FindHidden(name);
+  if (hidden.kind == Hidden::None) return;
+  room.clear();
+  size_t from = 0;
+  for (; hidden.kind != Hidden::None; hidden = FindHidden(name, from)) {
+    room.append(name, from, hidden.at - from) += '_';
+    from = hidden.at + hidden.size;
+  }
+  room.append(name, from, std::string::npos);
+  name.swap(room);
+}
+
+}  // namespace
+
+void NameFile(std::string_view address, Charset charset, Charsets& charsets, FileName& name) {
+  std::string& text = name.text;
+  name.shortened = false;
+  bool query = false;
+  const std::string_view segment = LastSegment(address, query);
+  if (query && ServesByQuery(segment)) {
+    text.clear();
+    return;
+  }
+  text.assign(segment);
+  if (text.find('%') != std::string::npos) PercentDecode(text);
+  if (!IsPrintableAscii(text)) MakeReadable(text, charset, charsets, name.room);
+  ReplaceUnsafe(text, name.room);
+  // Windows drops trailing dots and blanks, which leaves "." and ".." empty.
+  while (!text.empty() && (text.back() == '.' || text.back() == ' '))
+    text.pop_back();
+  if (IsDeviceName(text)) text.insert(0, 1, '_');
+  if (text.size() > kLongestFileName) {
+    Shorten(text, name.room);
+    name.shortened = true;
+  }
+}
+
+std::string FileNameOf(std::string_view address, Charset charset, Charsets& charsets) {
+  FileName name;
+  NameFile(address, charset, charsets, name);
+  return std::move(name.text);
 }
 
 void AppendAria2Entry(std::string& out, std::string_view address, std::string_view name) {

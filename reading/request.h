@@ -2,25 +2,92 @@
 // What downloaders are handed: the exact request of an address, and a file
 // name to save it under.
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "reading/charsets.h"
+#include "reading/forms.h"
 
 namespace tarvik::reading {
 
-// Appends `address` as a downloader must request it: its own bytes, with
-// every byte outside printable ASCII, the blank included, percent-encoded
-// ("%E6"), and a "%" that starts no escape written "%25". Existing "%XX"
-// escapes stay as they are, so the server receives exactly the bytes the
-// link carried.
-void AppendRequest(std::string& out, std::string_view address);
+// The longest file name, in bytes of UTF-8, that the common file systems hold
+// (ext4, NTFS and APFS count 255 bytes or 255 UTF-16 units).
+inline constexpr size_t kLongestFileName = 255;
 
-// The name to save `address` under: its last path segment (before any "?" or
-// "#"), percent-decoded, as readable UTF-8 (`charset` as for the address:
-// Auto detects), with "/", "\", control characters and the characters that
-// Windows forbids in names replaced by "_". Empty when the address names no
-// file ("http://a.b/", ".", "..").
+namespace request_detail {
+
+inline constexpr char kHex[] = "0123456789ABCDEF";
+
+// The bytes that a request carries as they are: printable ASCII but for the
+// blank and "%".
+inline constexpr auto kKept = [] {
+  std::array<bool, 256> kept{};
+  for (size_t c = 0x21; c < 0x7F; ++c)
+    kept[c] = c != '%';
+  return kept;
+}();
+
+}  // namespace request_detail
+
+// Appends `address` to `out` as a downloader must request it: its own bytes,
+// with every byte outside printable ASCII, the blank included,
+// percent-encoded ("%E6"), and a "%" that starts no escape written "%25".
+// Existing "%XX" escapes stay as they are, so the server receives exactly the
+// bytes the link carried. `out` is a std::string or any sink with
+// append(std::string_view); the kept bytes go to it in runs, a long address
+// in place, never copied whole.
+template <typename Sink>
+void AppendRequest(Sink& out, std::string_view address) {
+  using request_detail::kKept;
+  const size_t size = address.size();
+  size_t run = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(address[i]);
+    if (kKept[byte]) continue;
+    if (byte == '%' && i + 2 < size && HexValue(address[i + 1]) >= 0 &&
+        HexValue(address[i + 2]) >= 0) {
+      continue;
+    }
+    out.append(address.substr(run, i - run));
+    const char escape[3] = {'%', request_detail::kHex[byte >> 4],
+                            request_detail::kHex[byte & 0x0F]};
+    out.append(std::string_view(escape, 3));
+    run = i + 1;
+  }
+  out.append(address.substr(run));
+}
+
+// A file name, and the storage to build the next one in.
+struct FileName {
+  // Empty when there is none to give.
+  std::string text;
+  // Whether it was cut in the middle to kLongestFileName bytes.
+  bool shortened = false;
+  std::string room;
+};
+
+// Sets `name` to the name to save `address` under, as any downloader on Linux,
+// macOS or Windows can save it: the address's last path segment (before any
+// "?" or "#"), percent-decoded, as readable UTF-8 (`charset` as for the
+// address: Auto detects; bytes that neither reading takes keep their
+// escapes), with
+// - "/", "\", the other characters that Windows forbids, controls (C0, DEL,
+//   C1), direction controls and invisible format characters each replaced by
+//   "_";
+// - trailing dots and blanks taken off, and "_" put before a name that
+//   Windows reserves for a device ("CON", "nul.txt", "COM1.log");
+// - a name longer than kLongestFileName bytes cut in the middle of its stem,
+//   at a character boundary, to that length, "…" standing for what was cut,
+//   the extension kept.
+// Empty when the address names no file ("http://a.b/", "..", "..."), and when
+// a query picks what a script or an extensionless path serves
+// ("down.php?id=123", "get?file=7"): the server's Content-Disposition names
+// that file better than the script's name does.
+void NameFile(std::string_view address, Charset charset, Charsets& charsets, FileName& name);
+
+// NameFile's name, for callers that make one at a time.
 std::string FileNameOf(std::string_view address, Charset charset, Charsets& charsets);
 
 // Appends one entry of aria2's input file: the request line, then, when there

@@ -36,6 +36,7 @@ constexpr Message kEnglish[] = {
     {C::NoGbkForm, "address has no GBK form"},
     {C::NoGbkConverter, "no GBK converter on this system"},
     {C::RayFileCannotCarry, "a RayFile link cannot carry this address: it always restores {0}"},
+    {C::FileNameCut, "file name cut in the middle to {0} bytes"},
 };
 
 constexpr Message kChinese[] = {
@@ -63,6 +64,7 @@ constexpr Message kChinese[] = {
     {C::NoGbkForm, "地址中有 GBK 无法表示的字符"},
     {C::NoGbkConverter, "本浏览器不能转换 GBK"},
     {C::RayFileCannotCarry, "RayFile 链接无法携带此地址：它总是还原为 {0}"},
+    {C::FileNameCut, "文件名过长，已从中间截短到 {0} 字节"},
 };
 
 // Every table has one row per code, in the order of the codes, so that a

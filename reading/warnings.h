@@ -41,6 +41,8 @@ enum class WarningCode : unsigned char {
   NoGbkForm,
   NoGbkConverter,
   RayFileCannotCarry,
+  // What downloaders are handed.
+  FileNameCut,  // {0} the longest name, in bytes
   kCount
 };
 

@@ -276,6 +276,16 @@ TEST(Converter, WritesExactRequestsAndReadableNamesForDownloaders) {
        kUtf8Link,
        "http://a.b/%E4%BD%A0%E5%A5%BD.txt\n  out=" + kUtf8Name + "\n"},
       {{"--to", "aria2"}, "http://a.b/", "http://a.b/\n"},
+      {{"--to", "aria2"}, "http://a.b/down.php?id=123", "http://a.b/down.php?id=123\n"},
+      {{"--to", "aria2"},
+       "http://a.b/invoice%E2%80%AEfdp.exe",
+       "http://a.b/invoice%E2%80%AEfdp.exe\n  out=invoice_fdp.exe\n"},
+      {{"--to", "aria2"}, "http://a.b/NUL.txt", "http://a.b/NUL.txt\n  out=_NUL.txt\n"},
+      {{"--to", "aria2"},
+       "http://a.b/" + std::string(300, 'x') + ".zip",
+       "http://a.b/" + std::string(300, 'x') + ".zip\n  out=" + std::string(124, 'x') +
+           "\xE2\x80\xA6" + std::string(124, 'x') + ".zip\n",
+       "line 7: warning: file name cut in the middle to 255 bytes\n"},
   };
   for (const Case& c : cases)
     Check(c);

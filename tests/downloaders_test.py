@@ -32,6 +32,10 @@ FILES = {
     request("影片.rmvb", "gbk"): (b"gbk rmvb", "影片.rmvb"),
     request("文档.txt", "utf-8"): (b"utf-8 txt", "文档.txt"),
     request("plain.bin", "ascii"): (b"ascii", "plain.bin"),
+    # 274 bytes once read as UTF-8: saved under a name cut to 255.
+    request("长" * 90 + ".mkv", "gbk"): (b"long", "长" * 41 + "…" + "长" * 41 + ".mkv"),
+    # A script's name is no file's: the server names it.
+    "/down.php?id=7": (b"script", "report.pdf"),
 }
 
 
@@ -47,6 +51,8 @@ class Server(http.server.BaseHTTPRequestHandler):
             return
         self.send_response(200)
         self.send_header("Content-Length", str(len(entry[0])))
+        if "?" in self.path:
+            self.send_header("Content-Disposition", 'attachment; filename="%s"' % entry[1])
         self.end_headers()
         self.wfile.write(entry[0])
 
@@ -86,14 +92,18 @@ class Downloaders(unittest.TestCase):
         gbk_rmvb = self.address("影片.rmvb", "gbk")
         utf8_txt = self.address("文档.txt", "utf-8")
         plain = (self.base + "/plain.bin").encode()
+        long = self.address("长" * 90 + ".mkv", "gbk")
+        script = (self.base + "/down.php?id=7").encode()
         thunder = lambda a: link("thunder://", b"AA", b"ZZ", a)
         qqdl = lambda a: link("qqdl://", b"", b"", a)
         return (
             "<p>下载：<a href=\"%s\">%s</a></p>\n"
             "<p>旋风：<a href='%s'>%s</a>。</p>\n"
             "<p>Thunder: %s, also %s</p>\n"
-            "<p>%s</p>\n" % (thunder(gbk_zip), thunder(gbk_zip), qqdl(gbk_rmvb), qqdl(gbk_rmvb),
-                             thunder(utf8_txt), qqdl(utf8_txt), qqdl(plain))
+            "<p>%s</p>\n"
+            "<p>%s %s</p>\n" % (thunder(gbk_zip), thunder(gbk_zip), qqdl(gbk_rmvb), qqdl(gbk_rmvb),
+                                thunder(utf8_txt), qqdl(utf8_txt), qqdl(plain), thunder(long),
+                                qqdl(script))
         ).encode("utf-8")
 
     def test_aria2_fetches_each_file_once_by_exact_request_under_its_name(self):

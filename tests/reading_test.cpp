@@ -360,10 +360,76 @@ TEST(FileNameOf, GivesTheLastSegmentReadableAndSafe) {
       {"http://a.b", Charset::Auto, ""},
       {"http://a.b/..", Charset::Auto, ""},
       {"ftp://a.b/x/y.iso", Charset::Auto, "y.iso"},
+      // Controls, direction controls and invisible characters.
+      {"http://a.b/invoice%E2%80%AEfdp.exe", Charset::Auto, "invoice_fdp.exe"},
+      {"http://a.b/x%E2%81%A6y%E2%81%A9.zip", Charset::Auto, "x_y_.zip"},
+      {"http://a.b/%1B%5B2Kx.exe", Charset::Auto, "_[2Kx.exe"},
+      {"http://a.b/%C2%95.mp3", Charset::Utf8, "_.mp3"},
+      {"http://a.b/a%E2%80%8Bb%C2%ADc%EF%BB%BFd%E2%81%A0e.zip", Charset::Auto, "a_b_c_d_e.zip"},
+      {"http://a.b/tab%09del%7F.txt", Charset::Auto, "tab_del_.txt"},
+      {"http://a.b/%E5%BD%B1%E2%80%8F.avi", Charset::Auto, "\xE5\xBD\xB1_.avi"},
+      // Trailing dots and blanks, dots alone.
+      {"http://a.b/...", Charset::Auto, ""},
+      {"http://a.b/%2E%2E", Charset::Auto, ""},
+      {"http://a.b/file.txt.", Charset::Auto, "file.txt"},
+      {"http://a.b/name%20.%20%20", Charset::Auto, "name"},
+      {"http://a.b/%20", Charset::Auto, ""},
+      // Device names, with and without an extension, in any case.
+      {"http://a.b/CON", Charset::Auto, "_CON"},
+      {"http://a.b/nul.txt", Charset::Auto, "_nul.txt"},
+      {"http://a.b/com1.tar.gz", Charset::Auto, "_com1.tar.gz"},
+      {"http://a.b/Lpt9", Charset::Auto, "_Lpt9"},
+      {"http://a.b/aux%20.log", Charset::Auto, "_aux .log"},
+      {"http://a.b/COM%C2%B9.txt", Charset::Utf8, "_COM\xC2\xB9.txt"},
+      {"http://a.b/COM10.txt", Charset::Auto, "COM10.txt"},
+      {"http://a.b/console.txt", Charset::Auto, "console.txt"},
+      {"http://a.b/prn-notes.txt", Charset::Auto, "prn-notes.txt"},
+      // A query that picks what a script serves names no file.
+      {"http://a.b/down.php?id=123", Charset::Auto, ""},
+      {"http://a.b/dl/Get.ASPX?f=7&x=1", Charset::Auto, ""},
+      {"http://a.b/download?id=1", Charset::Auto, ""},
+      {"http://a.b/down.php", Charset::Auto, "down.php"},
+      {"http://a.b/down.php#top", Charset::Auto, "down.php"},
+      {"http://a.b/movie.mkv?token=abc", Charset::Auto, "movie.mkv"},
+      {"http://a.b/archive.tar.gz?x", Charset::Auto, "archive.tar.gz"},
   };
   cli::SystemCharsets charsets;
   for (const auto& c : cases)
     EXPECT_EQ(FileNameOf(c.address, c.charset, charsets), c.name) << c.address;
+}
+
+TEST(FileNameOf, CutsALongNameInTheMiddleOfItsStemAtACharacterBoundary) {
+  const auto repeat = [](std::string_view part, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i)
+      text += part;
+    return text;
+  };
+  const std::string shadow = "\xE5\xBD\xB1";  // 影, three bytes in UTF-8
+  const std::string cut = "\xE2\x80\xA6";     // …
+  const struct {
+    std::string segment;
+    std::string name;
+    bool shortened = true;
+  } cases[] = {
+      {repeat("a", 255), repeat("a", 255), false},
+      {repeat("a", 251) + ".zip", repeat("a", 251) + ".zip", false},
+      {repeat("a", 300) + ".zip", repeat("a", 124) + cut + repeat("a", 124) + ".zip"},
+      {repeat("a", 301), repeat("a", 126) + cut + repeat("a", 126)},
+      // 90 characters in GBK: 274 bytes once read as UTF-8.
+      {repeat("%D3%B0", 90) + ".mp4", repeat(shadow, 41) + cut + repeat(shadow, 41) + ".mp4"},
+      {repeat(shadow, 90) + ".mp4", repeat(shadow, 41) + cut + repeat(shadow, 41) + ".mp4"},
+      // What follows the last dot is too long to be an extension.
+      {"a." + repeat("b", 300), "a." + repeat("b", 124) + cut + repeat("b", 126)},
+  };
+  cli::SystemCharsets charsets;
+  for (const auto& c : cases) {
+    FileName name;
+    NameFile("http://a.b/" + c.segment, Charset::Auto, charsets, name);
+    EXPECT_EQ(name.text, c.name) << c.segment;
+    EXPECT_LE(name.text.size(), kLongestFileName);
+    EXPECT_EQ(name.shortened, c.shortened) << c.segment;
+  }
 }
 
 TEST(Extractor, FindsLinksWhereverAPostHoldsThem) {
