@@ -4,23 +4,38 @@
 #include <cstdio>
 
 #include "conversion/link_schemes.h"
+#include "reading/characters.h"
 #include "reading/everyday.h"
 #include "reading/request.h"
 
 namespace tarvik::cli {
 namespace {
 
-// An address is written on one line: a line break in it (a decoded payload
-// can hold one, and so can an argument) is written as its URL escape.
+// An address is written on one line, and no terminal may take any of it for
+// a command: a line break in it (a decoded payload can hold one, and so can
+// an argument), any other C0 control, DEL and a C1 control are written as
+// their URL escapes (a C1 control as its two bytes of UTF-8).
 template <typename Sink>
 void AppendOnOneLine(Sink& out, std::string_view address) {
-  for (;;) {
-    const size_t line_break = std::min(address.find('\n'), address.find('\r'));
-    out.append(address.substr(0, line_break));
-    if (line_break == address.npos) return;
-    out.append(address[line_break] == '\n' ? "%0A" : "%0D");
-    address.remove_prefix(line_break + 1);
+  if (reading::IsPrintableAscii(address)) {
+    out.append(address);
+    return;
   }
+  size_t run = 0;
+  for (size_t i = 0; i < address.size();) {
+    const size_t size = reading::StartsC1Control(address, i)  ? 2
+                        : reading::IsAsciiControl(address[i]) ? 1
+                                                              : 0;
+    if (size == 0) {
+      ++i;
+      continue;
+    }
+    out.append(address.substr(run, i - run));
+    for (const size_t end = i + size; i < end; ++i)
+      reading::AppendPercentEscape(out, address[i]);
+    run = i;
+  }
+  out.append(address.substr(run));
 }
 
 // An Output as AppendOnOneLine writes to it: the address goes out in place.
@@ -119,8 +134,10 @@ uint64_t Converter::ConvertOne(std::string_view input, long long number, Output&
       line_.append(": ");
     }
     reading::AppendMessage(line_, warning, reading::Language::English);
-    if (not_an_address && NamesAFile(input))
-      line_.append("; to read a file, use -i ").append(input);
+    if (not_an_address && NamesAFile(input)) {
+      line_.append("; to read a file, use -i ");
+      AppendOnOneLine(line_, input);
+    }
     line_ += '\n';
     messages.Append(line_);
   }
@@ -139,7 +156,7 @@ uint64_t Converter::ConvertOne(std::string_view input, long long number, Output&
 // Writes what the full way would write for an everyday input, which reads
 // with nothing to warn of; false, with nothing written, for any other input.
 // An everyday link's address is printable ASCII, so it goes out as it is; an
-// address as given goes only into links, as it may hold a "\r".
+// address as given goes only into links.
 bool Converter::WriteEveryday(std::string_view input, Output& out) {
   std::string_view address;
   if (reading::ReadEverydayLink(input, options_.strict, room_, address) != ConverterField::Plain) {

@@ -13,7 +13,8 @@ constexpr std::string_view kHandedOnSchemes[] = {"http://", "https://", "ftp://"
 
 // Whether the request is still the one the link carried after `code`: the
 // repairs restore the Base64 text, a missing padding loses no data, and the
-// charset only decides how the name reads. A text that could not be decoded
+// charset only decides how the name reads; a control, direction or
+// invisible character goes out escaped, as the link carried it. A text that could not be decoded
 // whole, missing markers or no address refuse the link.
 bool LeavesRequestWhole(reading::WarningCode code) {
   using reading::WarningCode;
@@ -30,6 +31,9 @@ bool LeavesRequestWhole(reading::WarningCode code) {
     case WarningCode::NotGbk:
     case WarningCode::NeitherUtf8NorGbk:
     case WarningCode::NoGbkForm:
+    case WarningCode::ControlCharacter:
+    case WarningCode::DirectionControl:
+    case WarningCode::InvisibleCharacter:
     case WarningCode::FileNameCut:
       return true;
     case WarningCode::StrayCharacter:

@@ -2,8 +2,9 @@
 // every output form: it never fails outside --strict, gives exactly one
 // result per input (as many lines as its form's row says), a strict failure
 // is one empty line and one message, every message is one line, a request is
-// printable ASCII, and every file name is one that downloaders can save
-// under.
+// printable ASCII, every file name is one that downloaders can save under,
+// and no byte written is a control character other than the line break that
+// ends a line.
 // Also: the short way that the reader takes for an everyday link reads what
 // the full reading reads.
 
@@ -58,6 +59,16 @@ void CheckShortWay(std::string_view input, tarvik::reading::Charsets& charsets) 
   }
 }
 
+// No terminal takes any of the output or the messages for a command: no
+// byte is a C0 control but the line break that ends a line, none is DEL, and
+// no C1 control is written as UTF-8.
+void CheckNoControls(const std::string& text) {
+  using namespace tarvik::reading;
+  FUZZ_CHECK(text.empty() || text.back() == '\n');
+  for (size_t at = 0; at < text.size(); ++at)
+    FUZZ_CHECK(text[at] == '\n' || (!IsAsciiControl(text[at]) && !StartsC1Control(text, at)));
+}
+
 // Every name given to a downloader is one it can save under.
 void CheckNames(const std::string& entries) {
   using namespace tarvik::reading;
@@ -90,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"--to", "uri"},
       {"--extract", "--to", "aria2"},
       {"--to", "aria2", "--charset", "utf-8"},
+      {"--from", "plain", "--charset", "raw", "--to", "all"},
   };
   static const bool every_form_written = [] {
     for (const tarvik::cli::OutputFormRow& row : tarvik::cli::kOutputForms) {
@@ -113,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t failures = converter.Convert(input, 1, out, messages);
     failures += converter.Finish(out, messages);
     FUZZ_CHECK(Failures(messages.text) == failures);
+    CheckNoControls(out.text);
+    CheckNoControls(messages.text);
     // A system without a GBK converter fails an input in any mode.
     FUZZ_CHECK(options.strict || failures == 0 ||
                messages.text.find("no GBK converter") != std::string::npos);

@@ -5,6 +5,7 @@
 
 #include "conversion/base64.h"
 #include "conversion/link_schemes.h"
+#include "reading/characters.h"
 #include "reading/charsets.h"
 #include "reading/checks.h"
 #include "reading/forms.h"
@@ -69,8 +70,11 @@ ConverterField ReadEverydayLink(std::string_view input, bool strict, std::string
 bool IsEverydayAddress(std::string_view input) {
   if (input.empty() || !HasScheme(input) || input.back() <= 0x20 || input.back() >= 0x7F)
     return false;
-  return !MayStartLink(input[0]) || (FormOf(input).field == ConverterField::Plain &&
-                                     BrokenPrefixOf(input) == ConverterField::Plain);
+  if (MayStartLink(input[0]) && (FormOf(input).field != ConverterField::Plain ||
+                                 BrokenPrefixOf(input) != ConverterField::Plain)) {
+    return false;
+  }
+  return IsPrintableAscii(input) || FindHidden(input).kind == Hidden::None;
 }
 
 }  // namespace tarvik::reading

@@ -1,7 +1,10 @@
 #include "reading/reader.h"
 
+#include <cstdio>
+
 #include "conversion/base64.h"
 #include "conversion/link_schemes.h"
+#include "reading/characters.h"
 #include "reading/checks.h"
 #include "reading/everyday.h"
 #include "reading/forms.h"
@@ -14,6 +17,12 @@ namespace {
 // A decoded address that is itself a link is read again: this many links
 // deep in all, the outermost one included.
 constexpr int kMaxLinkDepth = 4;
+
+std::string CodeName(char32_t code) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+  return name;
+}
 
 }  // namespace
 
@@ -74,6 +83,7 @@ void Reader::ReadInFull(std::string_view input, Reading& reading) {
     reading.form = field;
     if (field == ConverterField::Plain) {
       ReadPlain(input, reading);
+      ReportHidden(reading);
       return;
     }
     if (options_.strict && !StartsWithIgnoringCase(input, SchemeOf(field).prefix)) {
@@ -84,6 +94,7 @@ void Reader::ReadInFull(std::string_view input, Reading& reading) {
     }
     ReadLink(field, Base64TextOf(field, input), reading);
     if (reading.ok()) ShowAddress(reading);
+    ReportHidden(reading);
     return;
   }
   const std::string_view text = StripWrappers(input);
@@ -91,6 +102,7 @@ void Reader::ReadInFull(std::string_view input, Reading& reading) {
   reading.form = form.field;
   if (form.field == ConverterField::Plain) {
     ReadPlain(text, reading);
+    ReportHidden(reading);
     return;
   }
   std::string_view rest = StripTrailingPunctuation(text).substr(form.prefix_length);
@@ -109,6 +121,7 @@ void Reader::ReadInFull(std::string_view input, Reading& reading) {
     rest = inner_;
   }
   if (reading.ok()) ShowAddress(reading);
+  ReportHidden(reading);
 }
 
 // `rest` is the text behind the prefix of a `field` link; it must not lie in
@@ -235,6 +248,35 @@ void Reader::ShowAddress(Reading& reading) {
     Report(
         {options_.charset == Charset::Gbk ? WarningCode::NotGbk : WarningCode::NeitherUtf8NorGbk},
         reading);
+  }
+}
+
+void Reader::ReportHidden(Reading& reading) const {
+  if (!reading.ok()) return;
+  const std::string_view text = reading.Text();
+  if (IsPrintableAscii(text)) return;
+  // Each kind once, at its first character. Line breaks are written as their
+  // escapes without a word, as an address on one line shows them.
+  bool told[4] = {};
+  for (HiddenCharacter hidden = FindHidden(text); hidden.kind != Hidden::None;
+       hidden = FindHidden(text, hidden.at + hidden.size)) {
+    if (hidden.code == '\n' || hidden.code == '\r') continue;
+    bool& once = told[static_cast<size_t>(hidden.kind)];
+    if (once) continue;
+    once = true;
+    switch (hidden.kind) {
+      case Hidden::Control:
+        Report({WarningCode::ControlCharacter, {CodeName(hidden.code), ""}}, reading);
+        break;
+      case Hidden::Direction:
+        Report({WarningCode::DirectionControl, {CodeName(hidden.code), ""}}, reading);
+        break;
+      case Hidden::Invisible:
+        Report({WarningCode::InvisibleCharacter, {CodeName(hidden.code), ""}}, reading);
+        break;
+      case Hidden::None:
+        break;
+    }
   }
 }
 

@@ -13,8 +13,10 @@
 // four links deep.
 // With `from`, the text is taken exactly as the dialog's field takes it.
 //
-// A repair, a text that could not be decoded whole, and an address that a
-// link could not carry each add a warning. With `strict`, cosmetic wrappers
+// A repair, a text that could not be decoded whole, an address that a link
+// could not carry, and an address that holds a control character (but for a
+// line break), a direction control or an invisible character (see
+// reading/characters.h) each add a warning. With `strict`, cosmetic wrappers
 // are still accepted, but whatever needed a warning is an error instead. A
 // platform without the charset converter that an input needs is an error in
 // any mode: its bytes cannot be shown or encoded as asked.
@@ -93,6 +95,7 @@ class Reader {
   static void Decode(ConverterField field, std::string_view base64, std::string& bytes);
   void Check(ConverterField field, std::string_view base64, Reading& reading);
   void ShowAddress(Reading& reading);
+  void ReportHidden(Reading& reading) const;
 
   const ReadOptions& options_;
   Charsets& charsets_;

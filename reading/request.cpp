@@ -9,8 +9,6 @@
 namespace tarvik::reading {
 namespace {
 
-using request_detail::kHex;
-
 // Characters that no file name may hold on Linux or Windows, but for the
 // controls, which are found with the other hidden characters.
 bool IsForbiddenInName(char c) {
@@ -133,10 +131,8 @@ void MakeReadable(std::string& name, Charset charset, Charsets& charsets, std::s
   if (IsValidUtf8(name)) return;
   room.clear();
   for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) {
-      const char escape[3] = {'%', kHex[byte >> 4], kHex[byte & 0x0F]};
-      room.append(escape, 3);
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      AppendPercentEscape(room, c);
     } else {
       room += c;
     }

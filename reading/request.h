@@ -16,9 +16,17 @@ namespace tarvik::reading {
 // (ext4, NTFS and APFS count 255 bytes or 255 UTF-16 units).
 inline constexpr size_t kLongestFileName = 255;
 
-namespace request_detail {
+// Appends `byte` as its URL escape ("%1B") to `out`, a std::string or any
+// sink with append(std::string_view).
+template <typename Sink>
+void AppendPercentEscape(Sink& out, char byte) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  const auto value = static_cast<unsigned char>(byte);
+  const char escape[3] = {'%', kHex[value >> 4], kHex[value & 0x0F]};
+  out.append(std::string_view(escape, 3));
+}
 
-inline constexpr char kHex[] = "0123456789ABCDEF";
+namespace request_detail {
 
 // The bytes that a request carries as they are: printable ASCII but for the
 // blank and "%".
@@ -51,9 +59,7 @@ void AppendRequest(Sink& out, std::string_view address) {
       continue;
     }
     out.append(address.substr(run, i - run));
-    const char escape[3] = {'%', request_detail::kHex[byte >> 4],
-                            request_detail::kHex[byte & 0x0F]};
-    out.append(std::string_view(escape, 3));
+    AppendPercentEscape(out, address[i]);
     run = i + 1;
   }
   out.append(address.substr(run));

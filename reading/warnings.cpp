@@ -36,6 +36,9 @@ constexpr Message kEnglish[] = {
     {C::NoGbkForm, "address has no GBK form"},
     {C::NoGbkConverter, "no GBK converter on this system"},
     {C::RayFileCannotCarry, "a RayFile link cannot carry this address: it always restores {0}"},
+    {C::ControlCharacter, "address holds a control character ({0})"},
+    {C::DirectionControl, "address holds a direction control ({0})"},
+    {C::InvisibleCharacter, "address holds an invisible character ({0})"},
     {C::FileNameCut, "file name cut in the middle to {0} bytes"},
 };
 
@@ -64,6 +67,9 @@ constexpr Message kChinese[] = {
     {C::NoGbkForm, "地址中有 GBK 无法表示的字符"},
     {C::NoGbkConverter, "本浏览器不能转换 GBK"},
     {C::RayFileCannotCarry, "RayFile 链接无法携带此地址：它总是还原为 {0}"},
+    {C::ControlCharacter, "地址中有控制字符（{0}）"},
+    {C::DirectionControl, "地址中有文字方向控制字符（{0}），显示的顺序可能与实际不同"},
+    {C::InvisibleCharacter, "地址中有不可见字符（{0}）"},
     {C::FileNameCut, "文件名过长，已从中间截短到 {0} 字节"},
 };
 

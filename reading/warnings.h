@@ -41,6 +41,9 @@ enum class WarningCode : unsigned char {
   NoGbkForm,
   NoGbkConverter,
   RayFileCannotCarry,
+  ControlCharacter,    // {0} its code point ("U+001B")
+  DirectionControl,    // {0} its code point
+  InvisibleCharacter,  // {0} its code point
   // What downloaders are handed.
   FileNameCut,  // {0} the longest name, in bytes
   kCount

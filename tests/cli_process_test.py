@@ -11,6 +11,7 @@ import fcntl
 import os
 import pty
 import random
+import re
 import resource
 import select
 import signal
@@ -299,6 +300,13 @@ class Charsets(unittest.TestCase):
         self.assertEqual(result.stdout.split(b"\n")[:-1], expected)
 
 
+def shown(address):
+    """An address as written: a C1 control as UTF-8 (C2 80 to C2 9F) escaped,
+    even among bytes that are no UTF-8, as a terminal would obey it."""
+    return re.sub(rb"\xC2[\x80-\x9F]", lambda m: b"".join(b"%%%02X" % b for b in m.group()),
+                  address)
+
+
 class AgainstPythonBase64(unittest.TestCase):
     def addresses(self, count, alphabet):
         generator = random.Random(4648)
@@ -314,7 +322,8 @@ class AgainstPythonBase64(unittest.TestCase):
             for form in SCHEMES:
                 built = run("--charset", charset, "--to", form, stdin=stdin).stdout.split(b"\n")[:-1]
                 self.assertEqual(built, [link(form, a) for a in addresses], form)
-                expected = [a if form != "rayfile" else b"http://" + a[7:] for a in addresses]
+                expected = [shown(a if form != "rayfile" else b"http://" + a[7:])
+                            for a in addresses]
                 back = run("--charset", charset, "--from", form, stdin=b"\n".join(built) + b"\n")
                 self.assertEqual(back.stdout.split(b"\n")[:-1], expected, form)
 

@@ -237,6 +237,31 @@ TEST(Converter, WritesLineBreaksInAnAddressAsUrlEscapes) {
     Check(c);
 }
 
+// No terminal takes any of an address or a message for a command.
+TEST(Converter, WritesControlCharactersAsUrlEscapes) {
+  const std::string escape = "http://evil.example/\x1B[2K\rhttp://good.example/x.exe";
+  const std::string escaped = "http://evil.example/%1B[2K%0Dhttp://good.example/x.exe";
+  const std::string told = "line 7: warning: address holds a control character (U+001B)\n";
+  const Case cases[] = {
+      {{}, BuildLink(F::Qqdl, escape), escaped + "\n", told},
+      {{}, escape, escaped + "\n", told},
+      {{"--to", "uri"}, escape, "http://evil.example/%1B[2K%0Dhttp://good.example/x.exe\n", told},
+      {{"--to", "all"},
+       BuildLink(F::Qqdl, "http://a.b/\x7F\xC2\x9B\xC2\xA0"),
+       "plain: http://a.b/%7F%C2%9B\xC2\xA0\nthunder: thunder://QUFodHRwOi8vYS5iL3/Cm8KgWlo=\n"
+       "flashget: flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvf8KbwqBbRkxBU0hHRVRd\n"
+       "qqdl: qqdl://aHR0cDovL2EuYi9/wpvCoA==\nrayfile: fs2you://YS5iL3/Cm8Kg\n",
+       "line 7: warning: address holds a control character (U+007F)\n"},
+      {{"--from", "plain"},
+       "a\x1B]0;x\x07\x9B",
+       "a%1B]0;x%07\x9B\n",
+       "line 7: warning: a%1B]0;x%07\x9B: not a link or address\n" + told},
+      {{"--strict"}, escape, "\n", "line 7: address holds a control character (U+001B)\n"},
+  };
+  for (const Case& c : cases)
+    Check(c);
+}
+
 TEST(Converter, ExtractConvertsEveryLinkInFreeText) {
   const Case cases[] = {
       {{"--extract"},

@@ -104,6 +104,43 @@ TEST_F(ReaderTest, KeepsASlashThatIsPartOfTheBase64Text) {
     Check(c);
 }
 
+TEST_F(ReaderTest, WarnsOfControlDirectionAndInvisibleCharacters) {
+  const std::string escape = "http://evil.example/\x1B[2Khttp://good.example/x.exe";
+  const std::string override =
+      "http://a.b/invoice\xE2\x80\xAE"
+      "fdp.exe";
+  const std::string mixed =
+      "http://a.b/\xC2\x9B"
+      "1\t2\xE2\x80\x8B"
+      "3\xE2\x81\xA6\xC2\xAD\x1B";
+  const Pasted cases[] = {
+      {BuildLink(F::Qqdl, escape), escape, {"address holds a control character (U+001B)"}},
+      {escape, escape, {"address holds a control character (U+001B)"}},
+      {BuildLink(F::Thunder, override), override, {"address holds a direction control (U+202E)"}},
+      {override, override, {"address holds a direction control (U+202E)"}},
+      {BuildLink(F::Qqdl,
+                 "http://a.b/a\xE2\x80\x8B"
+                 "b"),
+       "http://a.b/a\xE2\x80\x8B"
+       "b",
+       {"address holds an invisible character (U+200B)"}},
+      {BuildLink(F::Qqdl, mixed),
+       mixed,
+       {"address holds a control character (U+009B)",
+        "address holds an invisible character (U+200B)",
+        "address holds a direction control (U+2066)"}},
+      // A line break is written as its escape; only --strict minds it.
+      {BuildLink(F::Qqdl, "http://a.b/\n"), "http://a.b/\n", {}},
+  };
+  for (const Pasted& c : cases) {
+    if (c.address.find('\n') != std::string::npos) {
+      EXPECT_EQ(MessagesOf(Read(c.input)), c.warnings);
+      continue;
+    }
+    Check(c);
+  }
+}
+
 TEST_F(ReaderTest, RepairsMangledBase64TextAndSaysSo) {
   const Pasted cases[] = {
       {"thunder://QUFodHRwOi8vYS5iL2M/eD1 fn5aWg==",
