@@ -9,6 +9,7 @@
 #include "reading/charsets.h"
 #include "reading/checks.h"
 #include "reading/forms.h"
+#include "reading/wrappers.h"
 
 namespace tarvik::reading {
 namespace {
@@ -68,7 +69,7 @@ ConverterField ReadEverydayLink(std::string_view input, bool strict, std::string
 }
 
 bool IsEverydayAddress(std::string_view input) {
-  if (input.empty() || !HasScheme(input) || input.back() <= 0x20 || input.back() >= 0x7F)
+  if (input.empty() || !HasScheme(input) || input.back() == 0x7F || MayEndWrapped(input))
     return false;
   if (MayStartLink(input[0]) && (FormOf(input).field != ConverterField::Plain ||
                                  BrokenPrefixOf(input) != ConverterField::Plain)) {

@@ -101,7 +101,7 @@ void Reader::ReadInFull(std::string_view input, Reading& reading) {
   Form form = FormOf(text);
   reading.form = form.field;
   if (form.field == ConverterField::Plain) {
-    ReadPlain(text, reading);
+    ReadPlain(StripAddressEnd(text), reading);
     ReportHidden(reading);
     return;
   }

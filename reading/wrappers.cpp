@@ -1,5 +1,8 @@
 #include "reading/wrappers.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "reading/forms.h"
 
 namespace tarvik::reading {
@@ -89,6 +92,28 @@ bool EndsWithReference(std::string_view text) {
   return true;
 }
 
+bool IsAscii(std::string_view mark) {
+  return static_cast<unsigned char>(mark[0]) < 0x80;
+}
+
+// Whether `text` ends in an ASCII mark that ends a sentence or a clause,
+// right after a mark of either kind beyond ASCII: "”." or "。,".
+bool EndsInMarkAfterWideMark(std::string_view text) {
+  if (text.empty()) return false;
+  const char last = text.back();
+  if (std::none_of(std::begin(kPunctuation), std::end(kPunctuation),
+                   [last](std::string_view mark) { return mark.size() == 1 && mark[0] == last; })) {
+    return false;
+  }
+  text.remove_suffix(1);
+  const auto ends = [text](std::string_view mark) {
+    return !IsAscii(mark) && EndsWith(text, mark);
+  };
+  return std::any_of(std::begin(kPunctuation), std::end(kPunctuation), ends) ||
+         std::any_of(std::begin(kPairs), std::end(kPairs),
+                     [&](const auto& pair) { return ends(pair.second); });
+}
+
 bool IsAsciiAlphanumeric(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -134,6 +159,50 @@ std::string_view StripTrailingPunctuation(std::string_view link) {
     }
   }
   return link;
+}
+
+std::string_view StripAddressEnd(std::string_view address) {
+  if (!MayEndWrapped(address)) return address;
+  // A closing mark closes nothing in the address when it has fewer opening
+  // ones.
+  const auto closes_nothing = [](std::string_view text, std::string_view open,
+                                 std::string_view close) {
+    const auto count = [text](std::string_view mark) {
+      size_t found = 0;
+      for (size_t at = text.find(mark); at != text.npos; at = text.find(mark, at + mark.size()))
+        ++found;
+      return found;
+    };
+    return count(close) > count(open);
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    address = TrimBlanks(address);
+    // Sentence punctuation after one of the marks below: "“…”.".
+    if (EndsInMarkAfterWideMark(address)) {
+      address.remove_suffix(1);
+      changed = true;
+    }
+    for (const std::string_view mark : kPunctuation) {
+      if (!IsAscii(mark) && EndsWith(address, mark)) {
+        address.remove_suffix(mark.size());
+        changed = true;
+      }
+    }
+    for (const auto& [open, close] : kPairs) {
+      if (!IsAscii(close) && EndsWith(address, close) && closes_nothing(address, open, close)) {
+        address.remove_suffix(close.size());
+        changed = true;
+      }
+    }
+  }
+  return address;
+}
+
+bool MayEndWrapped(std::string_view address) {
+  if (address.empty()) return false;
+  const auto last = static_cast<unsigned char>(address.back());
+  return last >= 0x80 || last <= 0x20 || EndsInMarkAfterWideMark(address);
 }
 
 std::string_view StripTrailingSlash(std::string_view base64) {

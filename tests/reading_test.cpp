@@ -84,6 +84,20 @@ TEST_F(ReaderTest, TakesCosmeticWrappersOffInSilence) {
       {"qqdl://aHR0cDovL2EuYi9j/", "http://a.b/c", {}},
       {"flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=&amp;1", "http://a.b/c", {}},
       {"<http://a.b/c>", "http://a.b/c", {}},
+      // An address loses what cannot be part of it as a link does.
+      {"\xE2\x80\x9Chttp://a.b/c.zip\xE2\x80\x9D\xE3\x80\x82", "http://a.b/c.zip", {}},  // “…”。
+      {"http://a.b/c.zip\xE3\x80\x82", "http://a.b/c.zip", {}},                          // 。
+      {"\xE2\x80\x9Chttp://a.b/c.zip\xE2\x80\x9D.", "http://a.b/c.zip", {}},  // “…”.
+      {"http://a.b/c.zip\xEF\xBC\x89\xEF\xBC\x8C", "http://a.b/c.zip", {}},   // ），
+      {"http://a.b/c.zip\xE3\x80\x8D\xE3\x80\x80", "http://a.b/c.zip", {}},   // 」
+      {"http://a.b/\xEF\xBC\x88"
+       "1\xEF\xBC\x89",
+       "http://a.b/\xEF\xBC\x88"
+       "1\xEF\xBC\x89",
+       {}},  // （1）
+      {"http://a.b/c.", "http://a.b/c.", {}},
+      {"http://a.b/wiki/X_(Y)", "http://a.b/wiki/X_(Y)", {}},
+      {"http://a.b/c)", "http://a.b/c)", {}},
       {BuildLink(F::Qqdl, BuildLink(F::Thunder, kAddress)), kAddress, {}},
   };
   for (const Pasted& c : cases)
@@ -301,6 +315,14 @@ TEST_F(ReaderTest, TakesTheShortWayOnlyWhereItReadsTheSame) {
       {"\"http://a.b/c\"", false},
       {"(http://a.b/c)", false},
       {"http://a.b/c\xE3\x80\x80", false},
+      {"http://a.b/c\xE3\x80\x82", false},   // 。
+      {"http://a.b/c\xE2\x80\x9D.", false},  // ”.
+      {"http://a.b/c\xE2\x80\x8B", false},   // zero-width space
+      {"http://a.b/\x1B[2Kc", false},        // a control character
+      {"http://a.b/\xE2\x80\xAE"
+       "c",
+       false},  // a direction control
+      {"http://a.b/c)", true},
       {"thunder:/QUFo", false},  // a broken prefix
       {"thunder:QUFo", false},
       {"a.b/c", false},  // no scheme
