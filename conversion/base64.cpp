@@ -1,7 +1,7 @@
 #include "conversion/base64.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 
@@ -185,7 +185,7 @@ struct PathRow {
   base64_blocks::DecodeBlocks decode;
 };
 
-#if TARVIK_BASE64_X86_64
+#if TARVIK_BASE64_X86
 constexpr PathRow kPaths[] = {
     {"scalar", nullptr, nullptr},
     {"ssse3", base64_blocks::EncodeSsse3, base64_blocks::DecodeSsse3},
@@ -206,7 +206,7 @@ const PathRow& RowOf(Base64Path path) {
 }
 
 Base64Path DetectBestPath() {
-#if TARVIK_BASE64_X86_64
+#if TARVIK_BASE64_X86
   // The checks include the system's support for the wider registers.
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
@@ -218,18 +218,24 @@ Base64Path DetectBestPath() {
   return Base64Path::Scalar;
 }
 
-Base64Path CapFromEnvironment() {
-  const char* const cap = std::getenv("TARVIK_CODEC_MAX");
-  if (cap == nullptr || *cap == '\0') return Base64Path::Avx512Vbmi;
-  for (const Base64Path path : kAllBase64Paths) {
-    if (std::strcmp(cap, Base64PathName(path)) == 0) return path;
-  }
-  return Base64Path::Scalar;
+Base64Path BestPath() {
+  static const Base64Path best = DetectBestPath();
+  return best;
 }
 
+// The row that Base64Encode and Base64Decode use: null until the first call
+// or Base64CapPath sets it. An atomic load costs a plain move on x86.
+std::atomic<const PathRow*> g_active_row{nullptr};
+
 const PathRow& ActiveRow() {
-  static const PathRow& row = RowOf(Base64ActivePath());
-  return row;
+  const PathRow* row = g_active_row.load(std::memory_order_relaxed);
+  if (row == nullptr) {
+    const PathRow* const best = &RowOf(BestPath());
+    // A cap set meanwhile wins over the first call's choice.
+    g_active_row.compare_exchange_strong(row, best, std::memory_order_relaxed);
+    row = g_active_row.load(std::memory_order_relaxed);
+  }
+  return *row;
 }
 
 int32_t EncodeOn(const PathRow& path, char* out, const unsigned char* data, uint32_t length) {
@@ -262,14 +268,23 @@ const char* Base64PathName(Base64Path path) {
   return RowOf(path).name;
 }
 
+std::optional<Base64Path> Base64PathNamed(std::string_view name) {
+  for (const Base64Path path : kAllBase64Paths) {
+    if (name == Base64PathName(path)) return path;
+  }
+  return std::nullopt;
+}
+
 Base64Path Base64BestPath() {
-  static const Base64Path best = DetectBestPath();
-  return best;
+  return BestPath();
 }
 
 Base64Path Base64ActivePath() {
-  static const Base64Path active = std::min(Base64BestPath(), CapFromEnvironment());
-  return active;
+  return static_cast<Base64Path>(&ActiveRow() - kPaths);
+}
+
+void Base64CapPath(Base64Path cap) {
+  g_active_row.store(&RowOf(std::min(cap, BestPath())), std::memory_order_relaxed);
 }
 
 int32_t Base64EncodeOn(Base64Path path, char* out, const unsigned char* data, uint32_t length) {

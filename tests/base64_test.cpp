@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,9 +14,10 @@
 #include "tests/base64_reference.h"
 #include "tests/guarded_memory.h"
 
-// CTest runs these tests once per codec path, with TARVIK_CODEC_MAX naming
-// it: what goes through Base64Encode and Base64Decode runs on that path, and
-// the scalar path, the reference, is called by name beside it.
+// CTest runs these tests once per codec path, naming it in TARVIK_CODEC_MAX:
+// the set-up caps the codec's choice there, so that what goes through
+// Base64Encode and Base64Decode runs on that path, and the scalar path, the
+// reference, is called by name beside it.
 
 namespace tarvik {
 namespace {
@@ -31,14 +33,13 @@ class PathUnderTest : public ::testing::Environment {
   void SetUp() override {
     const char* const cap = std::getenv("TARVIK_CODEC_MAX");
     if (cap == nullptr) return;
-    const auto* const named = std::find_if(
-        std::begin(kAllBase64Paths), std::end(kAllBase64Paths),
-        [cap](Base64Path path) { return std::strcmp(Base64PathName(path), cap) == 0; });
-    ASSERT_NE(named, std::end(kAllBase64Paths)) << "TARVIK_CODEC_MAX=" << cap << " names no path";
+    const std::optional<Base64Path> named = Base64PathNamed(cap);
+    ASSERT_TRUE(named.has_value()) << "TARVIK_CODEC_MAX=" << cap << " names no path";
     if (*named > Base64BestPath()) {
       GTEST_SKIP() << "this processor has no " << cap << " path (its widest is "
                    << Base64PathName(Base64BestPath()) << ")";
     }
+    Base64CapPath(*named);
     ASSERT_EQ(Base64ActivePath(), *named);
   }
 };
@@ -105,8 +106,8 @@ std::vector<size_t> LengthsAroundBlocks() {
     lengths.push_back(length);
   for (const size_t block : {48u, 64u}) {
     for (size_t times = 5; times <= 16; ++times) {
-      for (size_t near = block * times - 5; near <= block * times + 5; ++near)
-        lengths.push_back(near);
+      for (size_t around = block * times - 5; around <= block * times + 5; ++around)
+        lengths.push_back(around);
     }
   }
   for (const size_t large : {4095u, 4096u, 4097u, 5000u})
@@ -129,6 +130,18 @@ constexpr Vector kRfcVectors[] = {
     {"fooba", "Zm9vYmE="},
     {"foobar", "Zm9vYmFy"},
 };
+
+TEST(Base64CapPath, NarrowsTheChoiceButNeverPastWhatTheProcessorRuns) {
+  const Base64Path under_test = Base64ActivePath();
+  for (const Base64Path path : kAllBase64Paths) {
+    EXPECT_EQ(Base64PathNamed(Base64PathName(path)), path);
+    Base64CapPath(path);
+    EXPECT_EQ(Base64ActivePath(), std::min(path, Base64BestPath())) << Base64PathName(path);
+  }
+  EXPECT_EQ(Base64PathNamed("avx"), std::nullopt);
+  EXPECT_EQ(Base64PathNamed(""), std::nullopt);
+  Base64CapPath(under_test);
+}
 
 TEST(Base64Encode, MatchesRfcVectors) {
   for (const Vector& v : kRfcVectors)
