@@ -15,6 +15,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# SSE2 as the baseline, as every Windows since 8 requires of its processor
+# (Pentium 4, Athlon 64 and later): the compiler's i686 default is a Pentium
+# Pro, without the vector registers that the scalar codec's classification
+# and the reading layer's scans are written for. Wider instruction sets are
+# chosen at run time. On this target GCC realigns the stack where SSE code
+# needs it, as callbacks from Windows may enter with four-byte alignment.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
 # Tests and other built programs run under Wine, in a prefix of the build's own.
 if(NOT CMAKE_HOST_WIN32)
   set(CMAKE_CROSSCOMPILING_EMULATOR

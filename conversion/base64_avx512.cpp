@@ -4,7 +4,7 @@
 
 #include "conversion/base64_blocks.h"
 
-#if TARVIK_BASE64_X86_64
+#if TARVIK_BASE64_X86
 
 #include <immintrin.h>
 

@@ -14,10 +14,11 @@
 
 #include <cstdint>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define TARVIK_BASE64_X86_64 1
+// The loops need nothing of the 64-bit mode: 32-bit builds have them too.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define TARVIK_BASE64_X86 1
 #else
-#define TARVIK_BASE64_X86_64 0
+#define TARVIK_BASE64_X86 0
 #endif
 
 namespace tarvik::base64_blocks {
@@ -46,7 +47,7 @@ struct Decoded {
 // at or past out + 3 * groups + 1.
 using DecodeBlocks = Decoded (*)(unsigned char* out, const unsigned char* text, uint32_t groups);
 
-#if TARVIK_BASE64_X86_64
+#if TARVIK_BASE64_X86
 uint32_t EncodeSsse3(char* out, const unsigned char* data, uint32_t length);
 Decoded DecodeSsse3(unsigned char* out, const unsigned char* text, uint32_t groups);
 uint32_t EncodeAvx2(char* out, const unsigned char* data, uint32_t length);
