@@ -115,7 +115,7 @@ inline uint64_t PackTwoGroups(uint64_t values) {
 }
 
 // The scalar codec: the reference for the vector paths, and the tail of
-// every input that a vector loop leaves.
+// every input that a vector encoding loop leaves.
 int32_t ScalarEncode(char* out, const unsigned char* data, uint32_t length) {
   char* const start = out;
   // Twelve input bytes make sixteen characters, from two word reads of eight
@@ -246,15 +246,10 @@ int32_t EncodeOn(const PathRow& path, char* out, const unsigned char* data, uint
 
 int32_t DecodeOn(const PathRow& path, unsigned char* out, const char* text, uint32_t bound) {
   const auto* in = reinterpret_cast<const unsigned char*>(text);
-  const base64_blocks::Decoded vector =
-      path.decode == nullptr ? base64_blocks::Decoded{0, false} : path.decode(out, in, bound / 4);
-  if (vector.stopped) {
-    out[vector.bytes] = 0;
-    return static_cast<int32_t>(vector.bytes);
-  }
-  const uint32_t groups = vector.bytes / 3;
-  return static_cast<int32_t>(vector.bytes) +
-         ScalarDecode(out + vector.bytes, in + 4 * groups, bound - 4 * groups);
+  if (path.decode == nullptr) return ScalarDecode(out, in, bound);
+  const uint32_t decoded = path.decode(out, in, bound / 4);
+  out[decoded] = 0;
+  return static_cast<int32_t>(decoded);
 }
 
 // The codec counts in 32 bits; longer texts go through it in pieces. A piece

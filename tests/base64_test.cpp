@@ -348,5 +348,34 @@ TEST(Base64Codec, StaysInsideBuffersThatEndAtAGuardPage) {
 #endif
 }
 
+TEST(Base64Decode, StaysInsideBuffersThatEndAtAGuardPageWhereverItStops) {
+#if TARVIK_GUARD_PAGES
+  // Link-sized texts, whose last block is decoded where the text and the
+  // room end: a stop character at every position, the text's last group
+  // and the room's last byte right before a guard page.
+  testing::GuardedMemory input(4096);
+  testing::GuardedMemory output(4096);
+  std::mt19937 random(20261226);
+  const std::string valid = ReferenceBase64(RandomBytes(random, 225));
+  for (size_t groups = 1; groups <= valid.size() / 4; ++groups) {
+    const size_t size = 4 * groups;
+    for (size_t at = 0; at <= size; ++at) {
+      std::string text = valid.substr(0, size);
+      if (at < size) text[at] = at % 2 == 0 ? '=' : '\x80';
+      char* in = reinterpret_cast<char*>(input.Last(size));
+      std::memcpy(in, text.data(), size);
+      const size_t room = 3 * groups + 1;
+      unsigned char* out = output.Last(room);
+      const auto decoded = static_cast<size_t>(Base64Decode(out, in, static_cast<uint32_t>(size)));
+      ASSERT_EQ(std::string(reinterpret_cast<char*>(out), decoded), ReferenceBase64Decode(text))
+          << "groups " << groups << " stop at " << at;
+      ASSERT_EQ(out[decoded], 0);
+    }
+  }
+#else
+  GTEST_SKIP() << "no guard pages on this system";
+#endif
+}
+
 }  // namespace
 }  // namespace tarvik

@@ -1,0 +1,299 @@
+// The shape that every vector path's block loops share, written once: the
+// decoding loop with its last block, the encoding loop, and the
+// classification by compare masks of the SSSE3 and AVX2 paths. The paths
+// differ only in a small set of primitives over their register: a struct
+// (V128 here, V256 and the AVX-512 ones in their files) whose members the
+// templates below call.
+//
+// Included once by each base64_<path>.cpp, inside that file's target region
+// (#pragma GCC target, or Clang's attribute push), so that the templates are
+// compiled for that instruction set; everything here has internal linkage,
+// one copy per file.
+//
+// What a register type V provides:
+//   Reg, Bits (an integer with a bit per character of a block), kChars (the
+//   characters of a block: 16, 32 or 64), kMasked (whether loads and stores
+//   take lane masks), Load, StoreExact (the 3 * kChars / 4 bytes of a block),
+//   StoreLoose (the same and up to kLooseSlack more groups' room of garbage),
+//   Constants and MakeConstants, Classify, StopBits, AnyStop, CleanValues,
+//   Pack; for encoding EncodeBlock (the kChars characters of
+//   3 * kChars / 4 bytes, reading kEncodeOverRead bytes more) and Store.
+//   A masked V also has LoadGroups and StoreBytes (lane masks); another,
+//   DecodeShort, for texts of fewer groups than a block.
+
+#pragma once
+
+namespace tarvik::base64_blocks {
+namespace {
+
+// The bytes that the groups before the first stop character give, and the
+// bytes of its group that the characters before it complete, from the bits
+// of a block's stop characters (not zero).
+template <typename Bits>
+inline uint32_t BytesBeforeStop(Bits stops) {
+  const auto stop = static_cast<uint32_t>(__builtin_ctzll(stops));
+  const uint32_t before = stop % 4;
+  return 3 * (stop / 4) + (before > 1 ? before - 1 : 0);
+}
+
+// The ranges of the alphabet as compare masks test them, for the paths
+// without mask registers. A range test x - low < count, unsigned, is done on
+// signed bytes as x + (128 - low) < count - 128; each range's mask picks the
+// offset that turns its characters into their values.
+template <typename V>
+struct CompareRanges {
+  using Reg = typename V::Reg;
+  Reg upper_bias, lower_bias, digit_bias, letter_limit, digit_limit, plus, slash;
+  Reg upper_offset, lower_offset, digit_offset, plus_offset, slash_offset, zero;
+};
+
+template <typename V>
+inline CompareRanges<V> MakeCompareRanges() {
+  CompareRanges<V> r;
+  r.upper_bias = V::Kept(V::Broadcast(128 - 'A'));
+  r.lower_bias = V::Kept(V::Broadcast(128 - 'a'));
+  r.digit_bias = V::Kept(V::Broadcast(128 - '0'));
+  r.letter_limit = V::Kept(V::Broadcast(26 - 128));
+  r.digit_limit = V::Kept(V::Broadcast(10 - 128));
+  r.plus = V::Kept(V::Broadcast('+'));
+  r.slash = V::Kept(V::Broadcast('/'));
+  r.upper_offset = V::Kept(V::Broadcast(-'A'));
+  r.lower_offset = V::Kept(V::Broadcast(26 - 'a'));
+  r.digit_offset = V::Kept(V::Broadcast(52 - '0'));
+  r.plus_offset = V::Kept(V::Broadcast(62 - '+'));
+  r.slash_offset = V::Kept(V::Broadcast(63 - '/'));
+  r.zero = V::Kept(V::Broadcast(0));
+  return r;
+}
+
+// A block's characters plus the offsets of their ranges, and the lanes of
+// its stop characters (all ones), whose offset is zero: no value is reached
+// by adding zero.
+template <typename V>
+struct Compared {
+  typename V::Reg values;
+  typename V::Reg stops;
+};
+
+template <typename V>
+inline Compared<V> ClassifyByCompares(typename V::Reg c, const CompareRanges<V>& r) {
+  const auto upper = V::CmpGt(r.letter_limit, V::Add(c, r.upper_bias));
+  const auto lower = V::CmpGt(r.letter_limit, V::Add(c, r.lower_bias));
+  const auto digit = V::CmpGt(r.digit_limit, V::Add(c, r.digit_bias));
+  const auto plus = V::CmpEq(c, r.plus);
+  const auto slash = V::CmpEq(c, r.slash);
+  // The masks are disjoint: each Merge puts its offset where its mask is set.
+  auto offsets = V::And(upper, r.upper_offset);
+  offsets = V::Merge(lower, r.lower_offset, offsets);
+  offsets = V::Merge(digit, r.digit_offset, offsets);
+  offsets = V::Merge(plus, r.plus_offset, offsets);
+  offsets = V::Merge(slash, r.slash_offset, offsets);
+  return {V::Add(c, offsets), V::CmpEq(offsets, r.zero)};
+}
+
+// Decodes the `groups` groups of four characters at `text` up to the first
+// stop character (see DecodeBlocks in base64_blocks.h).
+template <typename V>
+inline uint32_t DecodeWith(unsigned char* out, const unsigned char* text, uint32_t groups) {
+  constexpr uint32_t kGroups = V::kChars / 4;
+  const typename V::Constants k = V::MakeConstants();
+  uint32_t done = 0;
+  // Two blocks in flight, stored loosely while the room allows.
+  for (; groups - done >= 2 * kGroups + V::kLooseSlack; done += 2 * kGroups) {
+    const auto first = V::Classify(V::Load(text + 4 * done), k);
+    const auto second = V::Classify(V::Load(text + 4 * done + V::kChars), k);
+    if (V::AnyStop(first, second)) break;
+    V::StoreLoose(out + 3 * done, V::Pack(first.values));
+    V::StoreLoose(out + 3 * done + 3 * kGroups, V::Pack(second.values));
+  }
+  if constexpr (V::kMasked) {
+    // The blocks that follow, the last one partial: the lanes outside the
+    // groups are neither read nor written.
+    for (;;) {
+      const uint32_t take = groups - done < kGroups ? groups - done : kGroups;
+      const auto block = V::Classify(V::LoadGroups(text + 4 * done, take), k);
+      const typename V::Bits stops = V::StopBits(block) & V::LowBits(4 * take);
+      if (stops != 0 || take < kGroups) {
+        const uint32_t bytes = stops != 0 ? BytesBeforeStop(stops) : 3 * take;
+        V::StoreBytes(out + 3 * done, V::Pack(V::CleanValues(block)), bytes);
+        return 3 * done + bytes;
+      }
+      V::StoreExact(out + 3 * done, V::Pack(block.values));
+      done += kGroups;
+    }
+  } else {
+    // Whole blocks, stored exactly, up to the one that holds a stop.
+    for (; groups - done >= kGroups; done += kGroups) {
+      const auto block = V::Classify(V::Load(text + 4 * done), k);
+      const typename V::Bits stops = V::StopBits(block);
+      if (stops != 0) {
+        V::StoreExact(out + 3 * done, V::Pack(V::CleanValues(block)));
+        return 3 * done + BytesBeforeStop(stops);
+      }
+      V::StoreExact(out + 3 * done, V::Pack(block.values));
+    }
+    if (done == groups) return 3 * done;
+    if (groups < kGroups) return V::DecodeShort(out, text, groups);
+    // The last block ends with the text: it overlaps groups decoded before,
+    // which hold no stop and give the same bytes again.
+    const uint32_t start = groups - kGroups;
+    const auto block = V::Classify(V::Load(text + 4 * start), k);
+    const typename V::Bits stops = V::StopBits(block);
+    V::StoreExact(out + 3 * start, V::Pack(V::CleanValues(block)));
+    return 3 * start + (stops != 0 ? BytesBeforeStop(stops) : 3 * kGroups);
+  }
+}
+
+// Encodes the whole groups of `data` that its blocks can read within
+// `length` bytes (see EncodeBlocks in base64_blocks.h).
+template <typename V>
+inline uint32_t EncodeWith(char* out, const unsigned char* data, uint32_t length) {
+  constexpr uint32_t kBytes = V::kChars / 4 * 3;
+  uint32_t done = 0;
+  for (; length - done >= 2 * kBytes + V::kEncodeOverRead;
+       done += 2 * kBytes, out += 2 * V::kChars) {
+    const auto first = V::EncodeBlock(data + done);
+    const auto second = V::EncodeBlock(data + done + kBytes);
+    V::Store(out, first);
+    V::Store(out + V::kChars, second);
+  }
+  for (; length - done >= kBytes + V::kEncodeOverRead; done += kBytes, out += V::kChars)
+    V::Store(out, V::EncodeBlock(data + done));
+  if constexpr (V::kMasked) {
+    const uint32_t rest = (length - done) / 3 * 3;
+    V::StoreBytes(out, V::EncodePartial(data + done, rest), rest / 3 * 4);
+    done += rest;
+  }
+  return done;
+}
+
+// Copies `size` bytes, at most 32, as up to two moves of a width that may
+// overlap: no call, and no byte outside the `size`.
+inline void CopyAtMost32(unsigned char* out, const unsigned char* in, uint32_t size) {
+  const auto copy = [&](auto word, uint32_t at) {
+    __builtin_memcpy(&word, in + at, sizeof word);
+    __builtin_memcpy(out + at, &word, sizeof word);
+  };
+  if (size >= 16) {
+    copy(__m128i{}, 0);
+    copy(__m128i{}, size - 16);
+  } else if (size >= 8) {
+    copy(uint64_t{}, 0);
+    copy(uint64_t{}, size - 8);
+  } else if (size >= 4) {
+    copy(uint32_t{}, 0);
+    copy(uint32_t{}, size - 4);
+  } else {
+    for (uint32_t i = 0; i < size; ++i)
+      out[i] = in[i];
+  }
+}
+
+// Sixteen characters, twelve bytes: the SSSE3 path, and the short texts of
+// the AVX2 path (VEX-encoded there).
+struct V128 {
+  using Reg = __m128i;
+  using Bits = uint32_t;
+  using Constants = CompareRanges<V128>;
+  using Classified = Compared<V128>;
+  static constexpr uint32_t kChars = 16;
+  static constexpr bool kMasked = false;
+  // StoreLoose writes sixteen bytes for twelve: a fifth group's room.
+  static constexpr uint32_t kLooseSlack = 1;
+  static constexpr uint32_t kEncodeOverRead = 4;
+
+  static Reg Load(const unsigned char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const Reg*>(p));
+  }
+  static void Store(char* p, Reg v) { _mm_storeu_si128(reinterpret_cast<Reg*>(p), v); }
+  static Reg Broadcast(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
+  // Keeps a constant in a register across a loop. GCC would otherwise build
+  // a byte-broadcast constant again, from an integer register, at every
+  // use, which costs the decoding loop more than its own work.
+  static Reg Kept(Reg v) {
+    __asm__("" : "+x"(v));
+    return v;
+  }
+  static Reg Add(Reg a, Reg b) { return _mm_add_epi8(a, b); }
+  static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
+  static Reg CmpGt(Reg a, Reg b) { return _mm_cmpgt_epi8(a, b); }
+  static Reg CmpEq(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
+  // `value` where `mask` is set, `rest` (zero there) elsewhere.
+  static Reg Merge(Reg mask, Reg value, Reg rest) {
+    return _mm_or_si128(_mm_and_si128(mask, value), rest);
+  }
+
+  static Constants MakeConstants() { return MakeCompareRanges<V128>(); }
+  static Classified Classify(Reg c, const Constants& k) { return ClassifyByCompares<V128>(c, k); }
+  static Bits StopBits(const Classified& b) {
+    return static_cast<Bits>(_mm_movemask_epi8(b.stops));
+  }
+  static bool AnyStop(const Classified& a, const Classified& b) {
+    return _mm_movemask_epi8(_mm_or_si128(a.stops, b.stops)) != 0;
+  }
+  // Zero where a stop character stands, so that its raw byte adds nothing to
+  // the bits of the characters before it.
+  static Reg CleanValues(const Classified& b) { return _mm_andnot_si128(b.stops, b.values); }
+
+  // The twelve bytes of sixteen 6-bit values, in the low twelve bytes.
+  static Reg Pack(Reg values) {
+    const Reg pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+    const Reg groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+    return _mm_shuffle_epi8(groups,
+                            _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+  }
+  static void StoreLoose(unsigned char* p, Reg bytes) {
+    _mm_storeu_si128(reinterpret_cast<Reg*>(p), bytes);
+  }
+  static void StoreExact(unsigned char* p, Reg bytes) {
+    _mm_storel_epi64(reinterpret_cast<Reg*>(p), bytes);
+    const auto last = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
+    __builtin_memcpy(p + 8, &last, 4);
+  }
+
+  // A text of one to three groups, copied into a block padded with zero
+  // bytes (stop characters), decoded there and copied out as far as it goes.
+  static uint32_t DecodeShort(unsigned char* out, const unsigned char* text, uint32_t groups) {
+    alignas(16) unsigned char block[16] = {};
+    for (uint32_t i = 0; i < groups; ++i)
+      __builtin_memcpy(block + 4 * i, text + 4 * i, 4);
+    const Classified decoded = Classify(Load(block), MakeConstants());
+    const uint32_t bytes = BytesBeforeStop(StopBits(decoded));
+    alignas(16) unsigned char packed[16];
+    StoreLoose(packed, Pack(CleanValues(decoded)));
+    CopyAtMost32(out, packed, bytes);
+    return bytes;
+  }
+
+  // The sixteen 6-bit values of twelve bytes laid out by the spread below:
+  // each group of three bytes a, b, c sits in one 32-bit lane as b, a, c, b,
+  // so that two 16-bit multiplications move each value to a byte of its own.
+  static Reg SixBitValues(Reg spread) {
+    const Reg first_second = _mm_mulhi_epu16(_mm_and_si128(spread, _mm_set1_epi32(0x0FC0FC00)),
+                                             _mm_set1_epi32(0x04000040));
+    const Reg third_fourth = _mm_mullo_epi16(_mm_and_si128(spread, _mm_set1_epi32(0x003F03F0)),
+                                             _mm_set1_epi32(0x01000010));
+    return _mm_or_si128(first_second, third_fourth);
+  }
+  // The characters of sixteen 6-bit values: each value plus the offset of
+  // its range of the alphabet, picked by the range's number: 0 for 26-51,
+  // 1-12 for 52-63 (one each for "+" and "/"), 13 for 0-25.
+  static Reg CharactersOf(Reg values) {
+    const Reg range =
+        _mm_or_si128(_mm_subs_epu8(values, _mm_set1_epi8(51)),
+                     _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), values), _mm_set1_epi8(13)));
+    return _mm_add_epi8(values, _mm_shuffle_epi8(EncodeOffsets(), range));
+  }
+  static Reg EncodeOffsets() {
+    return _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                         '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+  }
+  static Reg Spread() { return _mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10); }
+  // Twelve bytes, read as sixteen.
+  static Reg EncodeBlock(const unsigned char* data) {
+    return CharactersOf(SixBitValues(_mm_shuffle_epi8(Load(data), Spread())));
+  }
+};
+
+}  // namespace
+}  // namespace tarvik::base64_blocks
