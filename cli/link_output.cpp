@@ -45,10 +45,9 @@ void LinkWriter::Write(ConverterField field, std::string_view plain, Output& out
 
 void LinkWriter::Encode(Output& out) {
   text_.resize(kPieceBytes / 3 * 4 + 1);
-  const int32_t written =
-      Base64Encode(text_.data(), reinterpret_cast<const unsigned char*>(pending_.data()),
-                   static_cast<uint32_t>(pending_.size()));
-  out.Append(std::string_view(text_.data(), static_cast<size_t>(written)));
+  const size_t written = Base64EncodeAny(
+      text_.data(), reinterpret_cast<const unsigned char*>(pending_.data()), pending_.size());
+  out.Append(std::string_view(text_.data(), written));
   pending_.clear();
 }
 

@@ -252,11 +252,6 @@ int32_t DecodeOn(const PathRow& path, unsigned char* out, const char* text, uint
   return static_cast<int32_t>(decoded);
 }
 
-// The codec counts in 32 bits; longer texts go through it in pieces. A piece
-// of whole groups encodes or decodes exactly as it would inside the whole.
-constexpr size_t kEncodePiece = 3 << 20;
-constexpr size_t kDecodePiece = 4 << 20;
-
 }  // namespace
 
 const char* Base64PathName(Base64Path path) {
@@ -298,41 +293,58 @@ int32_t Base64Decode(unsigned char* out, const char* text, uint32_t bound) {
   return DecodeOn(ActiveRow(), out, text, bound);
 }
 
-void AppendBase64Encoded(std::string& out, std::string_view bytes) {
+// The codec counts in 32 bits; longer inputs go through it in pieces. A
+// piece of whole groups encodes or decodes exactly as it would inside the
+// whole, and the zero byte behind a piece's output falls where the next
+// piece's output begins.
+size_t Base64EncodeAny(char* out, const unsigned char* data, size_t length) {
+  size_t written = 0;
   do {
-    const size_t take = std::min(bytes.size(), kEncodePiece);
-    const size_t base = out.size();
-    out.resize(base + (take + 2) / 3 * 4 + 1);
-    const int32_t written =
-        Base64Encode(&out[base], reinterpret_cast<const unsigned char*>(bytes.data()),
-                     static_cast<uint32_t>(take));
-    out.resize(base + static_cast<size_t>(written));
-    bytes.remove_prefix(take);
-  } while (!bytes.empty());
+    const size_t take = std::min(length, kBase64EncodePiece);
+    written += static_cast<size_t>(Base64Encode(out + written, data, static_cast<uint32_t>(take)));
+    data += take;
+    length -= take;
+  } while (length > 0);
+  return written;
+}
+
+size_t Base64DecodeAny(unsigned char* out, const char* text, size_t bound) {
+  size_t decoded = 0;
+  for (; bound > kBase64DecodePiece; bound -= kBase64DecodePiece, text += kBase64DecodePiece) {
+    const auto piece = static_cast<size_t>(
+        Base64Decode(out + decoded, text, static_cast<uint32_t>(kBase64DecodePiece)));
+    decoded += piece;
+    if (piece < kBase64DecodePiece / 4 * 3) return decoded;
+  }
+  return decoded +
+         static_cast<size_t>(Base64Decode(out + decoded, text, static_cast<uint32_t>(bound)));
+}
+
+void AppendBase64Encoded(std::string& out, std::string_view bytes) {
+  const size_t base = out.size();
+  out.resize(base + (bytes.size() + 2) / 3 * 4 + 1);
+  out.resize(base + Base64EncodeAny(&out[base],
+                                    reinterpret_cast<const unsigned char*>(bytes.data()),
+                                    bytes.size()));
 }
 
 // The text's own end counts as a stop character, as the zero byte behind a
 // zero-terminated text would: its last, partial group is decoded from a copy
 // padded with zero bytes, so the codec never reads past the text.
 void AppendBase64Decoded(std::string& out, std::string_view text) {
-  for (;;) {
-    const size_t whole = std::min(text.size() / 4 * 4, kDecodePiece);
-    if (whole == 0) break;
-    const size_t base = out.size();
-    const size_t room = whole / 4 * 3;
-    out.resize(base + room + 1);
-    const auto decoded = static_cast<size_t>(Base64Decode(
-        reinterpret_cast<unsigned char*>(&out[base]), text.data(), static_cast<uint32_t>(whole)));
-    out.resize(base + decoded);
-    if (decoded < room) return;
-    text.remove_prefix(whole);
-  }
-  if (text.empty()) return;
+  const size_t whole = text.size() / 4 * 4;
+  const size_t room = whole / 4 * 3;
+  const size_t base = out.size();
+  out.resize(base + room + 1);
+  const size_t decoded =
+      Base64DecodeAny(reinterpret_cast<unsigned char*>(&out[base]), text.data(), whole);
+  out.resize(base + decoded);
+  if (decoded < room || whole == text.size()) return;
   char last_group[4] = {};
-  std::copy(text.begin(), text.end(), last_group);
+  std::copy(text.begin() + static_cast<std::ptrdiff_t>(whole), text.end(), last_group);
   unsigned char bytes[4];
-  const int32_t decoded = Base64Decode(bytes, last_group, sizeof last_group);
-  out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(decoded));
+  const int32_t last = Base64Decode(bytes, last_group, sizeof last_group);
+  out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(last));
 }
 
 }  // namespace tarvik

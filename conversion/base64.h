@@ -10,6 +10,7 @@
 // processor. The two Append functions do the same on texts of any length,
 // growing a string.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +34,20 @@ int32_t Base64Encode(char* out, const unsigned char* data, uint32_t length);
 // byte, within that room, may be overwritten.
 // Returns the number of decoded bytes (never negative); out[result] is zero.
 int32_t Base64Decode(unsigned char* out, const char* text, uint32_t bound);
+
+// Base64Encode for an input of any length, taken in pieces of
+// kBase64EncodePiece bytes (whole groups, whose texts join into the text of
+// the whole). Same room (4 * ceil(length / 3) + 1 bytes) and result.
+size_t Base64EncodeAny(char* out, const unsigned char* data, size_t length);
+
+// Base64Decode for a bound of any size, taken in pieces of
+// kBase64DecodePiece characters (whole groups) while each decodes whole.
+// Same room (3 * floor(bound / 4) + 1 bytes), reads and result; out[result]
+// is zero.
+size_t Base64DecodeAny(unsigned char* out, const char* text, size_t bound);
+
+inline constexpr size_t kBase64EncodePiece = 3 << 20;
+inline constexpr size_t kBase64DecodePiece = 4 << 20;
 
 // Appends the Base64 text of `bytes` to `out`, padded. Any length.
 void AppendBase64Encoded(std::string& out, std::string_view bytes);

@@ -12,10 +12,6 @@
 namespace tarvik {
 namespace {
 
-// The codec counts in 32 bits: longer payloads are encoded in pieces of
-// whole groups, which encode as they would inside the whole.
-constexpr size_t kEncodePiece = 3 << 20;
-
 // Copies `text` to `out` and returns the end of the copy. Prefixes and
 // markers are short: up to sixteen bytes go as two words that may overlap,
 // which costs less than a call.
@@ -139,13 +135,7 @@ size_t LinkBuilder::Join(ConverterField field, std::string_view plain) {
 
 void LinkBuilder::WriteLink(char* out, ConverterField field, size_t payload_size) {
   out = CopyShort(SchemeOf(field).prefix, out);
-  const auto* const payload = reinterpret_cast<const unsigned char*>(payload_.data());
-  size_t done = 0;
-  do {
-    const size_t piece = std::min(payload_size - done, kEncodePiece);
-    out += Base64Encode(out, payload + done, static_cast<uint32_t>(piece));
-    done += piece;
-  } while (done < payload_size);
+  Base64EncodeAny(out, reinterpret_cast<const unsigned char*>(payload_.data()), payload_size);
 }
 
 std::string ParseLink(ConverterField field, std::string_view text) {

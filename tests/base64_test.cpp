@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/base64_paths.h"
@@ -306,6 +307,57 @@ TEST(Base64Decode, MatchesTheScalarPathOnRandomTexts) {
       const std::string decoded = Decode(text, bound);
       ASSERT_EQ(decoded, ReferenceBase64Decode(text.substr(0, length / 4 * 4))) << length;
       ASSERT_EQ(decoded, Decode(text, bound, '\0', ScalarDecode)) << length;
+    }
+  }
+}
+
+// Lengths around the places where Base64EncodeAny and Base64DecodeAny cut
+// their input into pieces for the 32-bit codec.
+std::vector<size_t> LengthsAroundPieces(size_t piece) {
+  std::vector<size_t> lengths;
+  for (const size_t pieces : {1u, 2u}) {
+    for (size_t length = pieces * piece - 5; length <= pieces * piece + 5; ++length)
+      lengths.push_back(length);
+  }
+  return lengths;
+}
+
+TEST(Base64EncodeAny, JoinsThePiecesIntoTheTextOfTheWhole) {
+  std::mt19937 random(20261227);
+  const std::string bytes = RandomBytes(random, 2 * kBase64EncodePiece + 5);
+  for (const size_t length : LengthsAroundPieces(kBase64EncodePiece)) {
+    const std::string_view input(bytes.data(), length);
+    std::vector<char> out((length + 2) / 3 * 4 + 1, '\x7F');
+    const size_t written =
+        Base64EncodeAny(out.data(), reinterpret_cast<const unsigned char*>(input.data()), length);
+    ASSERT_EQ(written, out.size() - 1) << "length " << length;
+    ASSERT_EQ(out[written], '\0');
+    ASSERT_EQ(std::string_view(out.data(), written), ReferenceBase64(input)) << "length " << length;
+  }
+}
+
+TEST(Base64DecodeAny, DecodesAsOneCallOfTheCodecWouldAcrossThePieces) {
+  // Bounds of every remainder around the pieces' ends, and a stop character
+  // just before, on and just after a piece's end: whether the next piece is
+  // decoded depends on it. Within 32 bits one call of Base64Decode is the
+  // reference.
+  std::mt19937 random(20261228);
+  const std::string valid = ReferenceBase64(RandomBytes(random, kBase64DecodePiece / 4 * 6 + 9));
+  const size_t piece = kBase64DecodePiece;
+  for (const size_t bound : LengthsAroundPieces(piece)) {
+    std::string text = valid.substr(0, bound);
+    for (const size_t stop : {size_t{0}, piece - 1, piece, piece + 1, piece + 2, 2 * piece - 1}) {
+      const bool stops = stop > 0 && stop < bound;
+      if (stops) text[stop] = '=';
+      std::vector<unsigned char> any(3 * (bound / 4) + 1, 0xEE);
+      std::vector<unsigned char> once(any.size(), 0xEE);
+      const size_t decoded = Base64DecodeAny(any.data(), text.data(), bound);
+      const auto expected =
+          static_cast<size_t>(Base64Decode(once.data(), text.data(), static_cast<uint32_t>(bound)));
+      ASSERT_EQ(decoded, expected) << "bound " << bound << " stop " << stop;
+      ASSERT_EQ(std::memcmp(any.data(), once.data(), decoded + 1), 0)
+          << "bound " << bound << " stop " << stop;
+      if (stops) text[stop] = valid[stop];
     }
   }
 }
