@@ -19,7 +19,7 @@ struct V256 {
   using Reg = __m256i;
   using Bits = uint32_t;
   using Constants = CompareRanges<V256>;
-  using Classified = Compared<V256>;
+  using Classified = Reg;
   static constexpr uint32_t kChars = 32;
   static constexpr bool kMasked = false;
   // StoreLoose writes thirty-two bytes for twenty-four: three more groups'
@@ -38,21 +38,31 @@ struct V256 {
     return v;
   }
   static Reg Add(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
-  static Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }
+  static Reg AddSaturated(Reg a, Reg b) { return _mm256_adds_epi8(a, b); }
   static Reg CmpGt(Reg a, Reg b) { return _mm256_cmpgt_epi8(a, b); }
   static Reg CmpEq(Reg a, Reg b) { return _mm256_cmpeq_epi8(a, b); }
-  static Reg Merge(Reg mask, Reg value, Reg rest) { return _mm256_blendv_epi8(rest, value, mask); }
+  // One blend per range, starting from the stop offset.
+  static Reg Offset(int offset) { return Broadcast(offset); }
+  static Reg OffsetUnless(Reg outside, Reg offset, Reg stop) {
+    return _mm256_blendv_epi8(offset, stop, outside);
+  }
+  static Reg MergeUnless(Reg outside, Reg offset, Reg rest) {
+    return _mm256_blendv_epi8(offset, rest, outside);
+  }
+  static Reg MergeWhere(Reg inside, Reg offset, Reg rest) {
+    return _mm256_blendv_epi8(rest, offset, inside);
+  }
+  static Reg Offsets(Reg merged, Reg /*stop*/) { return merged; }
 
   static Constants MakeConstants() { return MakeCompareRanges<V256>(); }
-  static Classified Classify(Reg c, const Constants& k) { return ClassifyByCompares<V256>(c, k); }
-  static Bits StopBits(const Classified& b) {
-    return static_cast<Bits>(_mm256_movemask_epi8(b.stops));
-  }
-  static bool AnyStop(const Classified& a, const Classified& b) {
-    const Reg both = _mm256_or_si256(a.stops, b.stops);
-    return !_mm256_testz_si256(both, both);
-  }
-  static Reg CleanValues(const Classified& b) { return _mm256_andnot_si256(b.stops, b.values); }
+  static Reg Classify(Reg c, const Constants& k) { return ClassifyByCompares<V256>(c, k); }
+  static Bits StopBits(Reg values) { return static_cast<Bits>(_mm256_movemask_epi8(values)); }
+  using StopSet = Reg;
+  static StopSet StopsOf(Reg values) { return values; }
+  static StopSet Either(StopSet a, StopSet b) { return _mm256_or_si256(a, b); }
+  static bool Any(StopSet stops) { return _mm256_movemask_epi8(stops) != 0; }
+  static Reg CleanValues(Reg values) { return _mm256_and_si256(values, _mm256_set1_epi8(0x3F)); }
+  static Reg ValuesOf(Reg values) { return values; }
 
   // The twenty-four bytes of thirty-two 6-bit values, in the low twenty-four
   // bytes.
@@ -84,9 +94,8 @@ struct V256 {
     return _mm256_or_si256(first_second, third_fourth);
   }
   static Reg CharactersOf(Reg values) {
-    const Reg range = _mm256_or_si256(
-        _mm256_subs_epu8(values, _mm256_set1_epi8(51)),
-        _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), values), _mm256_set1_epi8(13)));
+    const Reg range = _mm256_sub_epi8(_mm256_subs_epu8(values, _mm256_set1_epi8(51)),
+                                      _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25)));
     return _mm256_add_epi8(
         values, _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(V128::EncodeOffsets()), range));
   }

@@ -138,10 +138,12 @@ struct V512Bw {
     return {values, is_letter | is_digit | is_plus | is_slash};
   }
   static Bits StopBits(const Classified& b) { return ~b.alphabet; }
-  static bool AnyStop(const Classified& a, const Classified& b) {
-    return (a.alphabet & b.alphabet) != ~__mmask64{0};
-  }
+  using StopSet = __mmask64;
+  static StopSet StopsOf(const Classified& b) { return ~b.alphabet; }
+  static StopSet Either(StopSet a, StopSet b) { return a | b; }
+  static bool Any(StopSet stops) { return stops != 0; }
   static Reg CleanValues(const Classified& b) { return b.values; }
+  static Reg ValuesOf(const Classified& b) { return b.values; }
 
   // Sixteen 24-bit groups, one per 32-bit lane, from sixty-four 6-bit values.
   static Reg GroupsOf(Reg values) {
@@ -164,9 +166,9 @@ struct V512Bw {
     return _mm512_or_si512(first_second, third_fourth);
   }
   static Reg CharactersOf(Reg values) {
-    const __m512i range = _mm512_mask_mov_epi8(_mm512_subs_epu8(values, _mm512_set1_epi8(51)),
-                                               _mm512_cmplt_epu8_mask(values, _mm512_set1_epi8(26)),
-                                               _mm512_set1_epi8(13));
+    const __m512i low = _mm512_subs_epu8(values, _mm512_set1_epi8(51));
+    const __m512i range = _mm512_mask_add_epi8(
+        low, _mm512_cmpgt_epu8_mask(values, _mm512_set1_epi8(25)), low, _mm512_set1_epi8(1));
     return _mm512_add_epi8(
         values, _mm512_shuffle_epi8(_mm512_broadcast_i32x4(V128::EncodeOffsets()), range));
   }

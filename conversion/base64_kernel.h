@@ -15,8 +15,10 @@
 //   characters of a block: 16, 32 or 64), kMasked (whether loads and stores
 //   take lane masks), Load, StoreExact (the 3 * kChars / 4 bytes of a block),
 //   StoreLoose (the same and up to kLooseSlack more groups' room of garbage),
-//   Constants and MakeConstants, Classify, StopBits, AnyStop, CleanValues,
-//   Pack; for encoding EncodeBlock (the kChars characters of
+//   Constants and MakeConstants, Classify (to a Classified block), StopBits,
+//   StopSet with StopsOf, Either and Any (the stops of blocks in flight),
+//   ValuesOf, CleanValues (values in which stop characters add no
+//   bits to the characters before them), Pack; for encoding EncodeBlock (the kChars characters of
 //   3 * kChars / 4 bytes, reading kEncodeOverRead bytes more) and Store.
 //   A masked V also has LoadGroups and StoreBytes (lane masks); another,
 //   DecodeShort, for texts of fewer groups than a block.
@@ -38,13 +40,18 @@ inline uint32_t BytesBeforeStop(Bits stops) {
 
 // The ranges of the alphabet as compare masks test them, for the paths
 // without mask registers. A range test x - low < count, unsigned, is done on
-// signed bytes as x + (128 - low) < count - 128; each range's mask picks the
-// offset that turns its characters into their values.
+// signed bytes as x + (128 - low) < count - 128, taken the other way round:
+// the mask marks the characters outside the range, which the 128-bit
+// instructions, whose first operand is also their result, then use without
+// a copy. Each range's mask puts the offset that turns its characters into
+// their values; characters outside every range get the offset -128, and
+// adding it with signed saturation leaves them with the top bit set: the
+// values of stop characters are negative, those of alphabet characters 0-63.
 template <typename V>
 struct CompareRanges {
   using Reg = typename V::Reg;
   Reg upper_bias, lower_bias, digit_bias, letter_limit, digit_limit, plus, slash;
-  Reg upper_offset, lower_offset, digit_offset, plus_offset, slash_offset, zero;
+  Reg upper_offset, lower_offset, digit_offset, plus_offset, slash_offset, stop_offset;
 };
 
 template <typename V>
@@ -53,43 +60,40 @@ inline CompareRanges<V> MakeCompareRanges() {
   r.upper_bias = V::Kept(V::Broadcast(128 - 'A'));
   r.lower_bias = V::Kept(V::Broadcast(128 - 'a'));
   r.digit_bias = V::Kept(V::Broadcast(128 - '0'));
-  r.letter_limit = V::Kept(V::Broadcast(26 - 128));
-  r.digit_limit = V::Kept(V::Broadcast(10 - 128));
+  r.letter_limit = V::Kept(V::Broadcast(26 - 129));
+  r.digit_limit = V::Kept(V::Broadcast(10 - 129));
   r.plus = V::Kept(V::Broadcast('+'));
   r.slash = V::Kept(V::Broadcast('/'));
-  r.upper_offset = V::Kept(V::Broadcast(-'A'));
-  r.lower_offset = V::Kept(V::Broadcast(26 - 'a'));
-  r.digit_offset = V::Kept(V::Broadcast(52 - '0'));
-  r.plus_offset = V::Kept(V::Broadcast(62 - '+'));
-  r.slash_offset = V::Kept(V::Broadcast(63 - '/'));
-  r.zero = V::Kept(V::Broadcast(0));
+  r.upper_offset = V::Kept(V::Offset(-'A'));
+  r.lower_offset = V::Kept(V::Offset(26 - 'a'));
+  r.digit_offset = V::Kept(V::Offset(52 - '0'));
+  r.plus_offset = V::Kept(V::Offset(62 - '+'));
+  r.slash_offset = V::Kept(V::Offset(63 - '/'));
+  r.stop_offset = V::Kept(V::Broadcast(-128));
   return r;
 }
 
-// A block's characters plus the offsets of their ranges, and the lanes of
-// its stop characters (all ones), whose offset is zero: no value is reached
-// by adding zero.
+// The values of a block's characters, negative for stop characters.
 template <typename V>
-struct Compared {
-  typename V::Reg values;
-  typename V::Reg stops;
-};
-
-template <typename V>
-inline Compared<V> ClassifyByCompares(typename V::Reg c, const CompareRanges<V>& r) {
-  const auto upper = V::CmpGt(r.letter_limit, V::Add(c, r.upper_bias));
-  const auto lower = V::CmpGt(r.letter_limit, V::Add(c, r.lower_bias));
-  const auto digit = V::CmpGt(r.digit_limit, V::Add(c, r.digit_bias));
+inline typename V::Reg ClassifyByCompares(typename V::Reg c, const CompareRanges<V>& r) {
+  const auto not_upper = V::CmpGt(V::Add(c, r.upper_bias), r.letter_limit);
+  const auto not_lower = V::CmpGt(V::Add(c, r.lower_bias), r.letter_limit);
+  const auto not_digit = V::CmpGt(V::Add(c, r.digit_bias), r.digit_limit);
   const auto plus = V::CmpEq(c, r.plus);
   const auto slash = V::CmpEq(c, r.slash);
-  // The masks are disjoint: each Merge puts its offset where its mask is set.
-  auto offsets = V::And(upper, r.upper_offset);
-  offsets = V::Merge(lower, r.lower_offset, offsets);
-  offsets = V::Merge(digit, r.digit_offset, offsets);
-  offsets = V::Merge(plus, r.plus_offset, offsets);
-  offsets = V::Merge(slash, r.slash_offset, offsets);
-  return {V::Add(c, offsets), V::CmpEq(offsets, r.zero)};
+  // The ranges are disjoint: each step puts its offset where its range is.
+  auto offsets = V::OffsetUnless(not_upper, r.upper_offset, r.stop_offset);
+  offsets = V::MergeUnless(not_lower, r.lower_offset, offsets);
+  offsets = V::MergeUnless(not_digit, r.digit_offset, offsets);
+  offsets = V::MergeWhere(plus, r.plus_offset, offsets);
+  offsets = V::MergeWhere(slash, r.slash_offset, offsets);
+  return V::AddSaturated(c, V::Offsets(offsets, r.stop_offset));
 }
+
+// Blocks in flight in the main loops: each is stored as soon as it is
+// decoded, its stop characters gathered with the others' and tested once
+// for all of them.
+constexpr uint32_t kInFlight = 4;
 
 // Decodes the `groups` groups of four characters at `text` up to the first
 // stop character (see DecodeBlocks in base64_blocks.h).
@@ -98,13 +102,23 @@ inline uint32_t DecodeWith(unsigned char* out, const unsigned char* text, uint32
   constexpr uint32_t kGroups = V::kChars / 4;
   const typename V::Constants k = V::MakeConstants();
   uint32_t done = 0;
-  // Two blocks in flight, stored loosely while the room allows.
-  for (; groups - done >= 2 * kGroups + V::kLooseSlack; done += 2 * kGroups) {
-    const auto first = V::Classify(V::Load(text + 4 * done), k);
-    const auto second = V::Classify(V::Load(text + 4 * done + V::kChars), k);
-    if (V::AnyStop(first, second)) break;
-    V::StoreLoose(out + 3 * done, V::Pack(first.values));
-    V::StoreLoose(out + 3 * done + 3 * kGroups, V::Pack(second.values));
+  // Stored loosely while the room allows; the bytes of a stop character's
+  // block and of those after it are written again below (the room behind the
+  // decoded bytes may hold anything).
+  if (groups >= kInFlight * kGroups + V::kLooseSlack) {
+    const unsigned char* in = text;
+    unsigned char* to = out;
+    const unsigned char* const last = text + 4 * (groups - kInFlight * kGroups - V::kLooseSlack);
+    for (; in <= last; in += kInFlight * V::kChars, to += kInFlight * 3 * kGroups) {
+      typename V::StopSet stops{};
+      for (uint32_t i = 0; i < kInFlight; ++i) {
+        const auto block = V::Classify(V::Load(in + i * V::kChars), k);
+        V::StoreLoose(to + i * 3 * kGroups, V::Pack(V::ValuesOf(block)));
+        stops = i == 0 ? V::StopsOf(block) : V::Either(stops, V::StopsOf(block));
+      }
+      if (V::Any(stops)) break;
+    }
+    done = static_cast<uint32_t>(in - text) / 4;
   }
   if constexpr (V::kMasked) {
     // The blocks that follow, the last one partial: the lanes outside the
@@ -118,7 +132,7 @@ inline uint32_t DecodeWith(unsigned char* out, const unsigned char* text, uint32
         V::StoreBytes(out + 3 * done, V::Pack(V::CleanValues(block)), bytes);
         return 3 * done + bytes;
       }
-      V::StoreExact(out + 3 * done, V::Pack(block.values));
+      V::StoreExact(out + 3 * done, V::Pack(V::ValuesOf(block)));
       done += kGroups;
     }
   } else {
@@ -130,7 +144,7 @@ inline uint32_t DecodeWith(unsigned char* out, const unsigned char* text, uint32
         V::StoreExact(out + 3 * done, V::Pack(V::CleanValues(block)));
         return 3 * done + BytesBeforeStop(stops);
       }
-      V::StoreExact(out + 3 * done, V::Pack(block.values));
+      V::StoreExact(out + 3 * done, V::Pack(V::ValuesOf(block)));
     }
     if (done == groups) return 3 * done;
     if (groups < kGroups) return V::DecodeShort(out, text, groups);
@@ -149,14 +163,15 @@ inline uint32_t DecodeWith(unsigned char* out, const unsigned char* text, uint32
 template <typename V>
 inline uint32_t EncodeWith(char* out, const unsigned char* data, uint32_t length) {
   constexpr uint32_t kBytes = V::kChars / 4 * 3;
-  uint32_t done = 0;
-  for (; length - done >= 2 * kBytes + V::kEncodeOverRead;
-       done += 2 * kBytes, out += 2 * V::kChars) {
-    const auto first = V::EncodeBlock(data + done);
-    const auto second = V::EncodeBlock(data + done + kBytes);
-    V::Store(out, first);
-    V::Store(out + V::kChars, second);
+  const unsigned char* in = data;
+  if (length >= kInFlight * kBytes + V::kEncodeOverRead) {
+    const unsigned char* const last = data + (length - kInFlight * kBytes - V::kEncodeOverRead);
+    for (; in <= last; in += kInFlight * kBytes, out += kInFlight * V::kChars) {
+      for (uint32_t i = 0; i < kInFlight; ++i)
+        V::Store(out + i * V::kChars, V::EncodeBlock(in + i * kBytes));
+    }
   }
+  uint32_t done = static_cast<uint32_t>(in - data);
   for (; length - done >= kBytes + V::kEncodeOverRead; done += kBytes, out += V::kChars)
     V::Store(out, V::EncodeBlock(data + done));
   if constexpr (V::kMasked) {
@@ -195,7 +210,7 @@ struct V128 {
   using Reg = __m128i;
   using Bits = uint32_t;
   using Constants = CompareRanges<V128>;
-  using Classified = Compared<V128>;
+  using Classified = Reg;
   static constexpr uint32_t kChars = 16;
   static constexpr bool kMasked = false;
   // StoreLoose writes sixteen bytes for twelve: a fifth group's room.
@@ -215,25 +230,35 @@ struct V128 {
     return v;
   }
   static Reg Add(Reg a, Reg b) { return _mm_add_epi8(a, b); }
-  static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
+  static Reg AddSaturated(Reg a, Reg b) { return _mm_adds_epi8(a, b); }
   static Reg CmpGt(Reg a, Reg b) { return _mm_cmpgt_epi8(a, b); }
   static Reg CmpEq(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
-  // `value` where `mask` is set, `rest` (zero there) elsewhere.
-  static Reg Merge(Reg mask, Reg value, Reg rest) {
-    return _mm_or_si128(_mm_and_si128(mask, value), rest);
+  // Without a blend, the offsets are merged by or into zero, each kept with
+  // its top bit flipped, and flipped back at the end: zero, no range's, ends
+  // as the stop offset -128.
+  static Reg Offset(int offset) { return Broadcast(offset ^ 0x80); }
+  static Reg OffsetUnless(Reg outside, Reg offset, Reg /*stop*/) {
+    return _mm_andnot_si128(outside, offset);
   }
+  static Reg MergeUnless(Reg outside, Reg offset, Reg rest) {
+    return _mm_or_si128(_mm_andnot_si128(outside, offset), rest);
+  }
+  static Reg MergeWhere(Reg inside, Reg offset, Reg rest) {
+    return _mm_or_si128(_mm_and_si128(inside, offset), rest);
+  }
+  static Reg Offsets(Reg merged, Reg stop) { return _mm_xor_si128(merged, stop); }
 
   static Constants MakeConstants() { return MakeCompareRanges<V128>(); }
-  static Classified Classify(Reg c, const Constants& k) { return ClassifyByCompares<V128>(c, k); }
-  static Bits StopBits(const Classified& b) {
-    return static_cast<Bits>(_mm_movemask_epi8(b.stops));
-  }
-  static bool AnyStop(const Classified& a, const Classified& b) {
-    return _mm_movemask_epi8(_mm_or_si128(a.stops, b.stops)) != 0;
-  }
-  // Zero where a stop character stands, so that its raw byte adds nothing to
-  // the bits of the characters before it.
-  static Reg CleanValues(const Classified& b) { return _mm_andnot_si128(b.stops, b.values); }
+  static Reg Classify(Reg c, const Constants& k) { return ClassifyByCompares<V128>(c, k); }
+  static Bits StopBits(Reg values) { return static_cast<Bits>(_mm_movemask_epi8(values)); }
+  using StopSet = Reg;
+  static StopSet StopsOf(Reg values) { return values; }
+  static StopSet Either(StopSet a, StopSet b) { return _mm_or_si128(a, b); }
+  static bool Any(StopSet stops) { return _mm_movemask_epi8(stops) != 0; }
+  // Any value 0-63 where a stop character stands, so that its byte adds
+  // nothing to the bits of the characters before it.
+  static Reg CleanValues(Reg values) { return _mm_and_si128(values, _mm_set1_epi8(0x3F)); }
+  static Reg ValuesOf(Reg values) { return values; }
 
   // The twelve bytes of sixteen 6-bit values, in the low twelve bytes.
   static Reg Pack(Reg values) {
@@ -257,7 +282,7 @@ struct V128 {
     alignas(16) unsigned char block[16] = {};
     for (uint32_t i = 0; i < groups; ++i)
       __builtin_memcpy(block + 4 * i, text + 4 * i, 4);
-    const Classified decoded = Classify(Load(block), MakeConstants());
+    const Reg decoded = Classify(Load(block), MakeConstants());
     const uint32_t bytes = BytesBeforeStop(StopBits(decoded));
     alignas(16) unsigned char packed[16];
     StoreLoose(packed, Pack(CleanValues(decoded)));
@@ -276,17 +301,18 @@ struct V128 {
     return _mm_or_si128(first_second, third_fourth);
   }
   // The characters of sixteen 6-bit values: each value plus the offset of
-  // its range of the alphabet, picked by the range's number: 0 for 26-51,
-  // 1-12 for 52-63 (one each for "+" and "/"), 13 for 0-25.
+  // its range of the alphabet, picked by the range's number: 0 for 0-25, 1
+  // for 26-51, 2-13 for 52-63 (the last two "+" and "/"). The number is the
+  // value less 51, saturating, plus one where the value is past 25 (a compare
+  // mask is -1 there).
   static Reg CharactersOf(Reg values) {
-    const Reg range =
-        _mm_or_si128(_mm_subs_epu8(values, _mm_set1_epi8(51)),
-                     _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), values), _mm_set1_epi8(13)));
+    const Reg range = _mm_sub_epi8(_mm_subs_epu8(values, _mm_set1_epi8(51)),
+                                   _mm_cmpgt_epi8(values, _mm_set1_epi8(25)));
     return _mm_add_epi8(values, _mm_shuffle_epi8(EncodeOffsets(), range));
   }
   static Reg EncodeOffsets() {
-    return _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                         '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    return _mm_setr_epi8('A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                         '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 0, 0);
   }
   static Reg Spread() { return _mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10); }
   // Twelve bytes, read as sixteen.
