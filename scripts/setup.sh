@@ -36,3 +36,11 @@ fi
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
   $SUDO localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
+
+# axe-core, which the page test runs in the browser, from npm into build/.
+axe_version=4.14.1
+root="$(cd "$(dirname "$0")/.." && pwd)"
+axe="$root/build/node/node_modules/axe-core"
+if ! grep -qs "\"version\": \"$axe_version\"" "$axe/package.json"; then
+  npm install --prefix "$root/build/node" --no-save --no-package-lock --no-audit --no-fund "axe-core@$axe_version"
+fi

@@ -9,6 +9,40 @@
   const CHARSET_READ = ['raw', 'gbk', 'utf-8'];
   // The languages of the module's messages, in its order.
   const LANGUAGES = ['en', 'zh'];
+  // A batch row's state, by its code in the packed table.
+  const STATES = ['converted', 'failed', 'incomplete'];
+  const CELL_END = 0x1f;
+  const ROW_END = 0x1e;
+
+  // Messages given as one list per language (in LANGUAGES' order), as one
+  // list of messages, each { en, zh }.
+  function messages(byLanguage) {
+    return byLanguage[0].map((_, i) => {
+      const message = {};
+      LANGUAGES.forEach((language, l) => { message[language] = byLanguage[l][i]; });
+      return message;
+    });
+  }
+
+  // One packed row of the batch (its text, with or without its end): the line
+  // it starts on, its state, the input as found, the readable address, the
+  // warnings (each { en, zh }, as change gives them), the exact request and
+  // its entry of aria2's input file.
+  function parseRow(text) {
+    const cells = text.split('\x1F');
+    const state = STATES[Number(cells[1])];
+    const after = 4 + LANGUAGES.length;
+    return {
+      line: Number(cells[0]),
+      state,
+      failed: state === 'failed',
+      input: cells[2],
+      address: cells[3],
+      warnings: messages(LANGUAGES.map((_, l) => cells[4 + l] === '' ? [] : cells[4 + l].split('\x1D'))),
+      request: cells[after],
+      aria2: cells[after + 1],
+    };
+  }
 
   function TarvikApi(module) {
     const encoder = new TextEncoder();
@@ -44,16 +78,6 @@
       return text === '' ? [] : text.split('\n');
     }
 
-    // Messages given as one list per language (in LANGUAGES' order), as one
-    // list of messages, each { en, zh }.
-    function messages(byLanguage) {
-      return byLanguage[0].map((_, i) => {
-        const message = {};
-        LANGUAGES.forEach((language, l) => { message[language] = byLanguage[l][i]; });
-        return message;
-      });
-    }
-
     // The five fields after an edit of field `source` (a name of FIELDS):
     // texts (the source's is null: it keeps what it holds), the warnings of
     // each field (each { en, zh }), the exact request, the form and charset
@@ -79,22 +103,44 @@
       };
     }
 
-    // Every link in `text`: one row per distinct address (its warnings as
-    // change gives them), the counts, and
-    // the two downloads (exact requests one a line; aria2's input file).
-    function batch(text, charset) {
+    // The batch of every link in `text` as the module packed it, for pages
+    // that draw only some of its rows: `table` holds the rows' UTF-8 bytes,
+    // row i from starts[i] to starts[i + 1] (read it with parseRow), and
+    // states[i] is its index in STATES; `counts` has one number per state.
+    function batchTable(text, charset) {
       withText(text, (pointer, size) => module._tarvik_batch(pointer, size, charsetCode(charset)));
-      const packed = string(module._tarvik_batch_table());
-      const rows = packed === '' ? [] : packed.slice(0, -1).split('\x1E').map(row => {
-        const cells = row.split('\x1F');
-        return {
-          line: Number(cells[0]),
-          failed: cells[1] === '1',
-          input: cells[2],
-          address: cells[3],
-          warnings: messages(LANGUAGES.map((_, l) => cells[4 + l] === '' ? [] : cells[4 + l].split('\x1D'))),
-        };
-      });
+      const at = module._tarvik_batch_table();
+      const table = module.HEAPU8.slice(at, at + module._tarvik_batch_table_size());
+      let rows = 0;
+      for (let end = table.indexOf(ROW_END); end >= 0; end = table.indexOf(ROW_END, end + 1)) ++rows;
+      const starts = new Uint32Array(rows + 1);
+      const states = new Uint8Array(rows);
+      const counts = STATES.map(() => 0);
+      for (let i = 0, start = 0; i < rows; ++i) {
+        starts[i] = start;
+        // The state is the first character of the second cell.
+        states[i] = table[table.indexOf(CELL_END, start) + 1] - 0x30;
+        ++counts[states[i]];
+        start = table.indexOf(ROW_END, start) + 1;
+      }
+      starts[rows] = table.length;
+      return {
+        table,
+        starts,
+        states,
+        counts,
+        duplicates: module._tarvik_batch_duplicates(),
+        otherLines: module._tarvik_batch_other_lines(),
+      };
+    }
+
+    // Every link in `text`: one row per distinct address (its warnings as
+    // change gives them), the counts, and the two downloads (exact requests
+    // one a line; aria2's input file).
+    function batch(text, charset) {
+      const { table, starts } = batchTable(text, charset);
+      const rows = [];
+      for (let i = 0; i + 1 < starts.length; ++i) rows.push(parseRow(decoder.decode(table.subarray(starts[i], starts[i + 1]))));
       return {
         rows,
         converted: module._tarvik_batch_converted(),
@@ -106,9 +152,18 @@
       };
     }
 
-    return { FIELDS, change, batch };
+    // The links in a text pasted into one field: how many, and the first as
+    // it stands in the text.
+    function find(text) {
+      withText(text, (pointer, size) => module._tarvik_find(pointer, size));
+      return { count: module._tarvik_find_count(), first: string(module._tarvik_find_first()) };
+    }
+
+    return { FIELDS, STATES, change, batch, batchTable, find, parseRow };
   }
 
+  TarvikApi.STATES = STATES;
+  TarvikApi.parseRow = parseRow;
   if (typeof module === 'object' && module.exports) {
     module.exports = { TarvikApi };
   } else {

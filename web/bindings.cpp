@@ -11,6 +11,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -136,6 +137,8 @@ struct Batch {
   std::string list;
   std::string aria2;
   std::string message;
+  // The current row's aria2 entry, kept for both the file and the row.
+  std::string entry;
   int converted = 0;
   int failed = 0;
   int duplicates = 0;
@@ -161,10 +164,12 @@ void AppendCell(std::string& table, std::string_view text) {
 }
 
 // One row: line, failed flag, input, readable address, then the warnings'
-// messages in each language (reading::Language), joined by 0x1D; cells end
-// in 0x1F, rows in 0x1E.
+// messages in each language (reading::Language), joined by 0x1D, the exact
+// request of `bytes` and its aria2 entry (`batch.entry`, empty for a failed
+// row); cells end in 0x1F, rows in 0x1E.
 void AppendRow(Batch& batch, long long line, bool failed, std::string_view input,
-               std::string_view address, const std::vector<reading::Warning>& warnings) {
+               std::string_view address, const std::vector<reading::Warning>& warnings,
+               std::string_view bytes = {}) {
   std::string& table = batch.table;
   table += std::to_string(line);
   table += '\x1F';
@@ -183,6 +188,10 @@ void AppendRow(Batch& batch, long long line, bool failed, std::string_view input
     }
     table += '\x1F';
   }
+  // A request is printable ASCII: it needs no cleaning.
+  reading::AppendRequest(table, bytes);
+  table += '\x1F';
+  AppendCell(table, bytes.empty() ? std::string_view() : batch.entry);
   table += '\x1E';
 }
 
@@ -201,13 +210,15 @@ void AddInput(Batch& batch, reading::DistinctAddresses& seen, std::string_view i
     ++batch.duplicates;
     return;
   }
-  AppendRow(batch, line, false, input, reading.Text(), reading.warnings);
+  batch.entry.clear();
+  reading::AppendAria2Entry(
+      batch.entry, reading.bytes,
+      reading::FileNameOf(reading.bytes, batch.options.charset, SharedCharsets()));
+  AppendRow(batch, line, false, input, reading.Text(), reading.warnings, reading.bytes);
   ++batch.converted;
   reading::AppendRequest(batch.list, reading.bytes);
   batch.list += '\n';
-  reading::AppendAria2Entry(
-      batch.aria2, reading.bytes,
-      reading::FileNameOf(reading.bytes, batch.options.charset, SharedCharsets()));
+  batch.aria2 += batch.entry;
 }
 
 // Whether a line without a link, as `text`, is a link damaged beyond
@@ -296,6 +307,36 @@ void RunBatch(std::string_view text, int charset) {
   take(number + 1);
 }
 
+// The links in a text pasted into one field: how many, and the first.
+struct Pasted {
+  std::vector<reading::FoundLink> found;
+  int count = 0;
+  std::string first;
+};
+
+Pasted& ThePasted() {
+  static Pasted pasted;
+  return pasted;
+}
+
+void RunFind(std::string_view text) {
+  Pasted& pasted = ThePasted();
+  pasted.found.clear();
+  reading::Extractor extractor;
+  long long number = 0;
+  for (size_t at = 0;;) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    extractor.Feed(line, ++number, pasted.found);
+    if (end == text.size()) break;
+    at = end + 1;
+  }
+  extractor.Finish(pasted.found);
+  pasted.count = static_cast<int>(pasted.found.size());
+  pasted.first = pasted.found.empty() ? std::string() : pasted.found.front().text;
+}
+
 std::string_view TextAt(const char* text, size_t size) {
   return size == 0 ? std::string_view() : std::string_view(text, size);
 }
@@ -305,6 +346,7 @@ std::string_view TextAt(const char* text, size_t size) {
 
 using tarvik::web::TheBatch;
 using tarvik::web::TheChange;
+using tarvik::web::ThePasted;
 
 extern "C" {
 
@@ -386,6 +428,19 @@ EMSCRIPTEN_KEEPALIVE int tarvik_batch_duplicates() {
 }
 EMSCRIPTEN_KEEPALIVE int tarvik_batch_other_lines() {
   return TheBatch().other_lines;
+}
+
+// Finds the links in `text`, pasted into one field.
+EMSCRIPTEN_KEEPALIVE void tarvik_find(const char* text, size_t size) {
+  tarvik::web::RunFind(tarvik::web::TextAt(text, size));
+}
+// How many links it holds.
+EMSCRIPTEN_KEEPALIVE int tarvik_find_count() {
+  return ThePasted().count;
+}
+// The first, as it stands in the text.
+EMSCRIPTEN_KEEPALIVE const char* tarvik_find_first() {
+  return ThePasted().first.c_str();
 }
 
 }  // extern "C"

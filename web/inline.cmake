@@ -1,12 +1,15 @@
 # Writes the page: page.html with its style, the module and the scripts put
 # inline, so that it is one file. Fails when the result is over LIMIT bytes.
+# The module, api.js and worker.js make up one function, tarvikEngine(root),
+# whose own text starts the page's Web Worker: the module is in the page once.
 # cmake -DSOURCE_DIR=web -DMODULE=tarvik.js -DOUTPUT=tarvik.html -DLIMIT=N -P inline.cmake
 file(READ "${SOURCE_DIR}/page.html" page)
 file(READ "${SOURCE_DIR}/page.css" style)
 file(READ "${MODULE}" module)
 file(READ "${SOURCE_DIR}/api.js" api)
+file(READ "${SOURCE_DIR}/worker.js" worker)
 file(READ "${SOURCE_DIR}/page.js" script)
-set(scripts "${module}\n${api}\n${script}")
+set(scripts "function tarvikEngine(root) {\n${module}\n${api}\n${worker}\nroot.createTarvikModule = createTarvikModule;\n}\ntarvikEngine(this);\n${script}")
 string(FIND "${scripts}" "</script" closing)
 if(NOT closing EQUAL -1)
   message(FATAL_ERROR "A script holds \"</script\", which would end it inside the page")

@@ -206,6 +206,35 @@ test('batch: one row per distinct address, failures, counts and downloads', () =
   assert.equal(result.otherLines, 2);
   assert.equal(result.list, 'http://a.b/c\nhttp://a.b/%B2%E2%CA%D4.zip\nhttp://x.y/z\n');
   assert.equal(result.aria2, 'http://a.b/c\n  out=c\nhttp://a.b/%B2%E2%CA%D4.zip\n  out=测试.zip\nhttp://x.y/z\n  out=z\n');
+  // Each row carries its own part of both downloads, so that a page can
+  // leave rows out of them; a failed row has none.
+  assert.equal(result.rows.map(r => r.request + '\n').slice(0, 3).join(''), result.list);
+  assert.equal(result.rows.map(r => r.aria2).join(''), result.aria2);
+  assert.deepEqual([result.rows[3].request, result.rows[3].aria2], ['', '']);
+});
+
+test('batch table: the rows\' bounds and states, and counts of each state', () => {
+  const text = ['qqdl://aHR0cDovL2EuYi9j', 'thunder://!!!!!!!!', 'qqdl://aHR0cDovL3gueS96'].join('\n');
+  const packed = api.batchTable(text, 'auto');
+  assert.deepEqual([...packed.states].map(code => api.STATES[code]), ['converted', 'failed', 'converted']);
+  assert.deepEqual(packed.counts, api.STATES.map(state => ({ converted: 2, failed: 1 })[state] || 0));
+  const rows = [...packed.states].map((_, i) => api.parseRow(new TextDecoder().decode(packed.table.subarray(packed.starts[i], packed.starts[i + 1]))));
+  assert.deepEqual(rows, api.batch(text, 'auto').rows);
+  assert.equal(packed.starts[3], packed.table.length);
+});
+
+test('find: the links in a text pasted into one field', () => {
+  const [one, two] = [linksOf(ascii('http://a.b/1')).qqdl, linksOf(ascii('http://a.b/2')).thunder];
+  const cases = [
+    // text, links found, the first
+    ['', 0, ''],
+    ['http://a.b/c', 0, ''],
+    [one, 1, one],
+    ['正片：' + one + ' 提取码 abcd', 1, one],
+    [one + ' ' + two, 2, one],
+    ['下载：\r\n' + one + '\r\n备用：' + two + '\r\n', 2, one],
+  ];
+  for (const [text, count, first] of cases) assert.deepEqual(api.find(text), { count, first }, text);
 });
 
 test('batch: a link wrapped across two lines is one input', () => {

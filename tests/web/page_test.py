@@ -12,9 +12,11 @@ import base64
 import json
 import os
 import pathlib
+import struct
 import sys
 import tempfile
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
@@ -24,6 +26,9 @@ from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
 PAGE = None  # set from the command line
+# axe-core, which scripts/setup.sh installs from npm.
+AXE = pathlib.Path(os.environ.get("TARVIK_AXE") or pathlib.Path(__file__).resolve().parents[2]
+                   / "build" / "node" / "node_modules" / "axe-core" / "axe.min.js")
 FIELDS = ["plain", "thunder", "flashget", "qqdl", "rayfile"]
 LABELS = {
     "zh": ["普通地址", "迅雷地址", "快车地址", "旋风地址", "RayFile地址"],
@@ -61,6 +66,59 @@ def fields_of(address, shown):
 
 def request_of(address):
     return "".join(chr(b) if 0x20 < b < 0x7F else f"%{b:02X}" for b in address)
+
+
+def png_pixels(data):
+    """The RGB(A) rows of an 8-bit, non-interlaced PNG (as Chromium writes
+    its screenshots): a list of bytes objects, and the bytes per pixel."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at, chunks, header = 8, [], None
+    while at < len(data):
+        size, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + size]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        at += 12 + size
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and interlace == 0, header
+    step = 3 if colour == 2 else 4
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up, corner = previous[i], previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                near = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - corner), 2, corner))[2]
+                line[i] = (line[i] + near) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    return rows, step
+
+
+def luminance(rgb):
+    """Relative luminance (WCAG) of an sRGB colour of 0-255 channels."""
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb[:3])
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    high, low = sorted([luminance(a), luminance(b)], reverse=True)
+    return (high + 0.05) / (low + 0.05)
 
 
 class Page(unittest.TestCase):
@@ -140,6 +198,64 @@ class Page(unittest.TestCase):
     def choose_charset(self, value):
         Select(self.element("charset")).select_by_value(value)
 
+    def wait(self, condition, seconds=10):
+        return WebDriverWait(self.driver, seconds).until(lambda d: condition())
+
+    def wait_batch(self, seconds=30):
+        """Waits until the table shows the result of the batch box's text."""
+        self.wait(lambda: self.element("batch-results").get_attribute("data-state") == "done", seconds)
+
+    def rows(self):
+        """The drawn rows of the batch table: state, line, found link (whole),
+        address, status."""
+        return self.driver.execute_script(
+            "return [...document.querySelectorAll('#batch-results tbody tr')].map(tr => {"
+            " const found = tr.querySelector('.found');"
+            " return [tr.className, tr.querySelector('.line').textContent,"
+            "  found.querySelector('.full') ? found.querySelector('.full').textContent : found.textContent,"
+            "  tr.cells[1].textContent, tr.cells[2].textContent]; })")
+
+    def every_row(self):
+        """Every row of the table, scrolled through from top to bottom: its
+        state, its address and the marks of the invisible characters in it."""
+        found = {}
+        top = 0
+        while True:
+            drawn, bottom = self.driver.execute_async_script(
+                "const [top, done] = arguments; const view = document.getElementById('batch-view');"
+                "view.scrollTop = top;"
+                # The table draws in the frame after the scroll.
+                "requestAnimationFrame(() => requestAnimationFrame(() => done(["
+                " [...document.querySelectorAll('#batch-results tbody tr')].map(tr =>"
+                "  [tr.getAttribute('aria-rowindex'), [tr.className, tr.cells[1].textContent,"
+                "   [...tr.cells[1].querySelectorAll('.invisible')].map(e => e.textContent).join('')]]),"
+                " view.scrollTop + view.clientHeight >= view.scrollHeight - 1])))", top)
+            found.update(drawn)
+            if bottom:
+                return [found[k] for k in sorted(found, key=int)]
+            top += 400
+
+    def announced(self):
+        return self.element("announce").text.strip()
+
+    def downloaded(self, button, name):
+        """Presses `button` and returns the text of the file it saves."""
+        path = pathlib.Path(self.downloads, name)
+        if path.exists():
+            path.unlink()
+        self.element(button).send_keys(Keys.ENTER)
+        self.wait_for_download(path)
+        return path.read_bytes().decode("utf-8")
+
+    def assert_no_axe_violation(self, label):
+        self.driver.execute_script(AXE.read_text(encoding="utf-8"))
+        violations = self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "axe.run(document, {resultTypes: ['violations']}).then("
+            " r => done(r.violations.map(v => [v.id, v.nodes.map(n => n.target.join(' ')).slice(0, 3)])),"
+            " e => done([['error', String(e)]]))")
+        self.assertEqual(violations, [], label)
+
     def assert_fields(self, expected, label=""):
         self.assertEqual(self.values(), expected, label)
 
@@ -161,10 +277,13 @@ class Fields(Page):
         typed = "http://a.b/" + GBK_NAME
         element = self.element("plain")
         element.click()
-        steps = [typed[:i] for i in range(1, len(typed) + 1)] + [typed[:i] for i in range(len(typed) - 1, -1, -1)]
+        steps = [typed[:i] for i in range(1, len(typed) + 1)] + [typed[:i] for i in range(len(typed) - 1, 0, -1)]
         for i, expected_text in enumerate(steps):
             element.send_keys(typed[i] if i < len(typed) else Keys.BACKSPACE)
             self.assert_fields(fields_of(expected_text.encode("utf-8"), expected_text), repr(expected_text))
+        # The last character gone, so is every field's text.
+        element.send_keys(Keys.BACKSPACE)
+        self.assert_fields(dict.fromkeys(FIELDS, ""))
 
     def test_a_link_field_keeps_what_is_typed_while_the_others_follow(self):
         link = links_of(b"http://a.b/long-name.zip")["flashget"]
@@ -181,9 +300,9 @@ class Fields(Page):
             self.assertEqual({k: values[k] for k in links}, links, link[:i + 1])
         self.assertEqual(self.values()["plain"], "http://a.b/long-name.zip")
 
-    def test_cut_and_delete_rewrite_the_others(self):
+    def test_an_emptied_field_empties_the_others(self):
+        empty = dict.fromkeys(FIELDS, "")
         for field in FIELDS:
-            empty = {**fields_of(b"", ""), field: ""}
             for keys in [(Keys.CONTROL, "x"), (Keys.DELETE,), (Keys.BACKSPACE,)]:
                 with self.subTest(field=field, keys=keys):
                     self.paste_into(field, EXAMPLE[field])
@@ -192,6 +311,9 @@ class Fields(Page):
                     element.send_keys(Keys.CONTROL, "a")
                     element.send_keys(*keys)
                     self.assert_fields(empty)
+                    # No warning is left for an address that is not there.
+                    self.assertEqual([self.note(f) for f in FIELDS], [""] * 5)
+                    self.assertEqual(self.element("plain-open").get_attribute("aria-disabled"), "true")
         self.assertEqual(self.clipboard(), EXAMPLE["rayfile"])
 
     def test_ime_composition_converts_what_it_commits(self):
@@ -318,7 +440,83 @@ class Fields(Page):
                 self.element(field).send_keys(Keys.TAB)
                 self.assertEqual(self.driver.execute_script("return document.activeElement.dataset.for"), field)
                 self.driver.switch_to.active_element.send_keys(Keys.ENTER)
-                WebDriverWait(self.driver, 5).until(lambda d: self.clipboard() == EXAMPLE[field])
+                self.wait(lambda: self.clipboard() == EXAMPLE[field], 5)
+                self.wait(lambda: self.announced().startswith("已复制"), 5)
+
+    def test_copy_gives_the_readable_address_or_the_exact_request(self):
+        name = "http://a.b/" + GBK_NAME
+        self.choose_charset("gbk")
+        self.type_into("plain", name)
+        cases = [("copy", name, "已复制地址"), ("plain-copy-request", "http://a.b/%B2%E2%CA%D4.zip", "已复制请求")]
+        for button, text, said in cases:
+            with self.subTest(button=button):
+                self.put_on_clipboard("")
+                if button == "copy":
+                    self.driver.find_element(By.CSS_SELECTOR, "button.copy[data-for=plain]").click()
+                else:
+                    self.element(button).click()
+                self.wait(lambda: self.clipboard() == text, 5)
+                self.wait(lambda: self.announced() == said, 5)
+        # One live region speaks; the notes are descriptions, not live.
+        self.assertEqual(self.driver.execute_script(
+            "return [...document.querySelectorAll('[aria-live]')].map(e => e.id)"), ["announce"])
+
+    def test_enter_adds_no_line_break(self):
+        self.type_into("thunder", EXAMPLE["thunder"])
+        self.element("thunder").send_keys(Keys.ENTER, Keys.SHIFT + Keys.ENTER)
+        self.assert_fields(EXAMPLE)
+
+    def test_a_field_takes_the_link_out_of_what_is_pasted(self):
+        first, second = links_of(b"http://a.b/1.zip"), links_of(b"http://a.b/2.zip")
+        post = "\n".join(["下载地址：", "正片：" + first["thunder"], "备用 " + second["qqdl"], "密码 1234"])
+        # pasted text, what the field takes, the links counted in the note (0: no offer)
+        cases = [
+            ("正片：" + first["thunder"], first["thunder"], 0),
+            ("下载 " + first["flashget"] + " 提取码 abcd", first["flashget"], 0),
+            (first["qqdl"] + " " + second["qqdl"], first["qqdl"], 2),
+            (post, first["thunder"], 2),
+        ]
+        for text, taken, offered in cases:
+            for field in ["plain", "qqdl"]:
+                with self.subTest(text=text, field=field):
+                    self.open_page()
+                    self.paste_into(field, text)
+                    values = self.values()
+                    self.assertEqual(values[field], taken)
+                    if field == "plain":
+                        self.assertEqual(values["thunder"], first["thunder"])
+                    else:
+                        self.assertEqual(values["plain"], "http://a.b/1.zip")
+                    offers = self.driver.find_elements(By.CSS_SELECTOR, f"#{field}-note button.send")
+                    self.assertEqual(len(offers), 1 if offered else 0)
+                    if offered:
+                        self.assertIn(str(offered), self.note(field))
+        # The offer sends the whole text to the batch.
+        self.driver.find_element(By.CSS_SELECTOR, "#qqdl-note button.send").click()
+        self.assertEqual(self.element("batch-input").get_attribute("value"), post)
+        self.wait_batch()
+        self.assertEqual(sorted(r[3] for r in self.rows()), ["http://a.b/1.zip", "http://a.b/2.zip"])
+        self.assertEqual(self.focused_id(), "batch-input")
+        # Typing on in the field drops the offer.
+        self.element("qqdl").send_keys(Keys.END, "x")
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#qqdl-note button.send"), [])
+
+    def test_invisible_and_direction_characters_are_shown(self):
+        characters = [0x01, 0x09, 0x1B, 0x7F, 0x85, 0x9B, 0xAD, 0x061C, 0x180E, *range(0x200B, 0x2010),
+                      0x2028, 0x2029, *range(0x202A, 0x202F), *range(0x2060, 0x2065), *range(0x2066, 0x206A),
+                      0xFEFF, 0xFFF9, 0xE0001]
+        addresses = [f"http://a.b/invoice_2024{chr(c)}fdp.exe" for c in characters]
+        self.choose_charset("utf-8")
+        for code, address in zip(characters, addresses):
+            with self.subTest(code=f"U+{code:04X}"):
+                self.paste_into("qqdl", links_of(address.encode("utf-8"))["qqdl"])
+                marks = [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "#plain-note .invisible")]
+                self.assertEqual(marks, [f"⟨U+{code:04X}⟩"])
+        self.paste_into("batch-input", "\n".join(links_of(a.encode("utf-8"))["thunder"] for a in addresses))
+        self.wait_batch()
+        shown = [marks for _, _, marks in self.every_row()]
+        self.assertEqual(sorted(shown), sorted(f"⟨U+{c:04X}⟩" for c in characters))
+        self.assert_no_axe_violation("invisible characters")
 
 
 class Batch(Page):
@@ -334,63 +532,117 @@ class Batch(Page):
 
     def fill(self, text):
         self.paste_into("batch-input", text)
-
-    def rows(self):
-        return self.driver.execute_script(
-            "return [...document.querySelectorAll('#batch-results tbody tr')].map(tr =>"
-            " [tr.className, ...[...tr.cells].map(td => td.textContent)])")
+        self.wait_batch()
 
     def test_rows_counts_and_downloads(self):
         gbk = b"http://a.b/" + GBK_NAME.encode("gbk")
         self.fill(self.POST.format(t=EXAMPLE["thunder"], g=links_of(gbk)["flashget"], q=links_of(gbk)["qqdl"]))
         rows = self.rows()
-        self.assertEqual([(r[0], r[2]) for r in rows], [
-            ("", "http://a.b/c"),
-            ("", "http://a.b/" + GBK_NAME),
+        # Failed rows first.
+        self.assertEqual([(r[0], r[3]) for r in rows], [
             ("failed", ""),
-            ("", "http://x.y/z"),
+            ("converted", "http://a.b/c"),
+            ("converted", "http://a.b/" + GBK_NAME),
+            ("converted", "http://x.y/z"),
         ])
-        self.assertTrue(rows[0][1].endswith(EXAMPLE["thunder"]) and "2" in rows[0][1], rows[0][1])
-        self.assertIn("QUFodHRwOi8vYS5iL2NaWg==", rows[2][1])
-        self.assertNotEqual(rows[2][3], "")
-        counts = self.element("batch-counts").text
-        for number in ["3", "1"]:
-            self.assertIn(number, counts)
-        self.assertIn("重复 3", counts)
+        self.assertEqual([r[1] for r in rows], ["第 4 行", "第 2 行", "第 3 行", "第 6 行"])
+        self.assertEqual(rows[1][2], EXAMPLE["thunder"])
+        self.assertIn("QUFodHRwOi8vYS5iL2NaWg==", rows[0][2])
+        self.assertTrue(rows[0][4].startswith("失败"), rows[0][4])
+        self.assertEqual(self.element("batch-counts").text, "已转换 3 个，不完整 0 个，失败 1 个，重复 3 个已略去，1 行无链接的文字")
 
-        expected = {
-            "batch-list": ("tarvik-links.txt", "http://a.b/c\nhttp://a.b/%B2%E2%CA%D4.zip\nhttp://x.y/z\n"),
-            "batch-aria2": ("tarvik-aria2.txt",
-                            "http://a.b/c\n  out=c\nhttp://a.b/%B2%E2%CA%D4.zip\n  out=测试.zip\n"
-                            "http://x.y/z\n  out=z\n"),
-        }
-        for button, (name, content) in expected.items():
-            with self.subTest(download=name):
-                path = pathlib.Path(self.downloads, name)
-                if path.exists():
-                    path.unlink()
-                self.element(button).send_keys(Keys.ENTER)
-                self.wait_for_download(path)
-                self.assertEqual(path.read_bytes().decode("utf-8"), content)
-        self.element("batch-copy").click()
-        WebDriverWait(self.driver, 5).until(
-            lambda d: self.clipboard() == "http://a.b/c\nhttp://a.b/测试.zip\nhttp://x.y/z\n")
+        self.assertEqual(self.downloaded("batch-list", "tarvik-links.txt"),
+                         "http://a.b/c\nhttp://a.b/%B2%E2%CA%D4.zip\nhttp://x.y/z\n")
+        self.assertEqual(self.downloaded("batch-aria2", "tarvik-aria2.txt"),
+                         "http://a.b/c\n  out=c\nhttp://a.b/%B2%E2%CA%D4.zip\n  out=测试.zip\n"
+                         "http://x.y/z\n  out=z\n")
+        copies = [
+            ("batch-copy", "http://a.b/c\nhttp://a.b/测试.zip\nhttp://x.y/z\n", "已复制 3 个地址"),
+            ("batch-copy-requests", "http://a.b/c\nhttp://a.b/%B2%E2%CA%D4.zip\nhttp://x.y/z\n", "已复制 3 个请求"),
+        ]
+        for button, text, said in copies:
+            with self.subTest(copy=button):
+                self.element(button).click()
+                self.wait(lambda: self.clipboard() == text, 5)
+                self.wait(lambda: self.announced() == said, 5)
+
+    def test_each_row_copies_both_kinds_and_opens(self):
+        gbk = b"http://a.b/" + GBK_NAME.encode("gbk")
+        self.fill(links_of(gbk)["qqdl"] + "\n" + links_of(b"javascript:alert(1)")["qqdl"])
+        row = self.driver.find_element(By.CSS_SELECTOR, "#batch-results tbody tr:nth-child(1)")
+        for kind, text in [("address", "http://a.b/" + GBK_NAME), ("request", "http://a.b/%B2%E2%CA%D4.zip")]:
+            with self.subTest(kind=kind):
+                row.find_element(By.CSS_SELECTOR, f"button[data-kind={kind}]").send_keys(Keys.ENTER)
+                self.wait(lambda: self.clipboard() == text, 5)
+        links = self.driver.find_elements(By.CSS_SELECTOR, "#batch-results tbody .open")
+        self.assertEqual([link.get_attribute("href") for link in links], ["http://a.b/%B2%E2%CA%D4.zip", None])
+        self.assertEqual(links[1].get_attribute("aria-disabled"), "true")
+
+    def test_a_long_found_link_is_cut_in_the_middle_and_whole_on_focus(self):
+        link = links_of(b"http://a.b/" + b"long-name" * 5 + b".zip")["thunder"]
+        self.fill(link)
+        found = self.driver.find_element(By.CSS_SELECTOR, "#batch-results .found")
+        short, full = (found.find_element(By.CSS_SELECTOR, c) for c in [".short", ".full"])
+        self.assertEqual(short.text, link[:15] + "…" + link[-4:])
+        self.assertLessEqual(full.size["width"], 1)
+        # Tab from the batch box's last control reaches the row's link.
+        self.element("batch-filter").send_keys(Keys.TAB)
+        self.assertEqual(self.driver.execute_script("return document.activeElement.className"), "found")
+        self.assertFalse(short.is_displayed())
+        self.assertEqual(full.text, link)
+        self.assertGreater(full.size["width"], 100)
+
+    def test_the_filter_shows_one_state(self):
+        self.fill("\n".join([EXAMPLE["qqdl"], "thunder://!!!!!!!!", EXAMPLE["flashget"] + "x", "qqdl://aHR0cDovL3gueS96"]))
+        cases = [("all", ["failed", "converted", "converted"]), ("failed", ["failed"]),
+                 ("problems", ["failed"]), ("converted", ["converted", "converted"]), ("incomplete", [])]
+        for value, states in cases:
+            with self.subTest(filter=value):
+                Select(self.element("batch-filter")).select_by_value(value)
+                self.assertEqual([r[0] for r in self.rows()], states)
 
     def test_typing_converts_as_it_changes(self):
         self.type_into("batch-input", EXAMPLE["qqdl"])
-        self.assertEqual([r[2] for r in self.rows()], ["http://a.b/c"])
+        self.wait_batch()
+        self.assertEqual([r[3] for r in self.rows()], ["http://a.b/c"])
         self.element("batch-input").send_keys(Keys.BACKSPACE)
-        self.assertEqual([r[2] for r in self.rows()], ["http://a.b/"])
+        self.wait_batch()
+        self.assertEqual([r[3] for r in self.rows()], ["http://a.b/"])
         self.assertFalse(self.element("batch-list").get_attribute("disabled"))
         self.clear("batch-input")
+        self.wait_batch()
         self.assertEqual(self.rows(), [])
+        self.assertEqual(self.element("batch-counts").text, "")
         self.assertTrue(self.element("batch-list").get_attribute("disabled"))
 
-    def test_ten_thousand_links(self):
+    def test_ten_thousand_links_are_drawn_where_they_are_in_view(self):
         links = "\n".join(links_of(f"http://a.b/{i}.zip".encode())["thunder"] for i in range(10000))
         self.fill(links)
-        WebDriverWait(self.driver, 10).until(lambda d: len(self.rows()) == 10000)
-        self.assertEqual(self.rows()[-1][2], "http://a.b/9999.zip")
+        self.assertTrue(self.element("batch-counts").text.startswith("已转换 10000 个"))
+        drawn = len(self.rows())
+        self.assertLess(drawn, 200)
+        self.assertEqual(self.rows()[0][3], "http://a.b/0.zip")
+        self.driver.execute_script("const v = document.getElementById('batch-view'); v.scrollTop = v.scrollHeight;")
+        self.wait(lambda: self.rows() and self.rows()[-1][3] == "http://a.b/9999.zip")
+        self.assertEqual(self.driver.execute_script(
+            "return document.querySelector('#batch-results tbody tr:last-child').getAttribute('aria-rowindex')"), "10001")
+        self.assertEqual(self.downloaded("batch-list", "tarvik-links.txt").count("\n"), 10000)
+
+    def test_a_hundred_thousand_links_leave_the_page_answering(self):
+        links = "\n".join(links_of(f"http://a.b/{i}.zip".encode())["thunder"] for i in range(100000))
+        self.paste_into("batch-input", links)
+        # While the batch converts, and after, keys in either box are answered.
+        self.type_into("plain", "http://a.b/c")
+        self.assertEqual(self.values()["qqdl"], EXAMPLE["qqdl"])
+        self.element("batch-input").send_keys(Keys.CONTROL, Keys.END)
+        self.element("batch-input").send_keys("\n" + EXAMPLE["flashget"])
+        self.wait_batch(120)
+        self.assertTrue(self.element("batch-counts").text.startswith("已转换 100001 个"), self.element("batch-counts").text)
+        self.assertLess(len(self.rows()), 200)
+        self.element("plain").send_keys(Keys.BACKSPACE)
+        self.assertEqual(self.values()["qqdl"], links_of(b"http://a.b/")["qqdl"])
+        self.element("language").click()
+        self.assertTrue(self.element("batch-counts").text.startswith("100001 converted"))
 
 
 class Offline(Page):
@@ -405,11 +657,8 @@ class Offline(Page):
         self.paste_into("thunder", links_of(b"http://a.b/" + GBK_NAME.encode("gbk"))["thunder"])
         self.type_into("plain", "x")
         self.paste_into("batch-input", EXAMPLE["flashget"] + "\n" + EXAMPLE["qqdl"])
-        aria2 = pathlib.Path(self.downloads, "tarvik-aria2.txt")
-        if aria2.exists():
-            aria2.unlink()
-        self.element("batch-aria2").click()
-        self.wait_for_download(aria2)
+        self.wait_batch()
+        self.assertEqual(self.downloaded("batch-aria2", "tarvik-aria2.txt"), "http://a.b/c\n  out=c\n")
         language = self.driver.execute_script("return document.documentElement.lang")
         self.element("language").click()
         WebDriverWait(self.driver, 5).until(
@@ -423,37 +672,90 @@ class Offline(Page):
         # The page itself, and the aria2 file saved from memory.
         self.assertEqual([url for url in requests if not url.startswith("blob:")], [PAGE])
         self.assertEqual(self.driver.execute_script(
-            "return performance.getEntriesByType('resource').map(e => e.name)"), [])
+            "return performance.getEntriesByType('resource').map(e => e.name).filter(n => !n.startsWith('blob:'))"), [])
         self.assertEqual([e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"], [])
         self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
 
+def rgb(css):
+    """The channels of a computed colour, "rgb(1, 2, 3)"."""
+    return [float(c) for c in css[css.index("(") + 1:css.index(")")].split(",")[:3]]
+
+
 class Keyboard(Page):
+    ORDER = [
+        "language", "charset",
+        "plain", "copy-plain", "plain-copy-request", "plain-open", "thunder", "copy-thunder",
+        "flashget", "copy-flashget", "qqdl", "copy-qqdl", "rayfile", "copy-rayfile",
+        "batch-input", "batch-copy", "batch-copy-requests", "batch-list", "batch-aria2",
+        "batch-incomplete", "batch-filter"]
+
+    def focus_ring_contrast(self):
+        """The focused element's outline against the section's paper and the
+        page's background."""
+        outline, paper, page = self.driver.execute_script(
+            "const s = getComputedStyle(document.activeElement);"
+            "if (s.outlineStyle === 'none' || parseFloat(s.outlineWidth) < 2) return [null, null, null];"
+            "return [s.outlineColor, getComputedStyle(document.querySelector('section')).backgroundColor,"
+            " getComputedStyle(document.body).backgroundColor]")
+        if outline is None:
+            return 0
+        return min(contrast(rgb(outline), rgb(paper)), contrast(rgb(outline), rgb(page)))
+
     def test_tab_order_labels_and_visible_focus(self):
         self.type_into("plain", EXAMPLE["plain"])
         self.type_into("batch-input", EXAMPLE["qqdl"])
+        self.wait_batch()
         # Sequential focus navigation starts after what was clicked last.
         self.driver.find_element(By.TAG_NAME, "h1").click()
-        self.driver.switch_to.active_element.send_keys(Keys.TAB)
-        order = [self.focused_id() or self.driver.execute_script(
-            "return document.activeElement.dataset.for ? 'copy-' + document.activeElement.dataset.for : ''")]
-        for _ in range(16):
+        order = []
+        for _ in range(len(self.ORDER)):
             self.driver.switch_to.active_element.send_keys(Keys.TAB)
             order.append(self.focused_id() or self.driver.execute_script(
                 "return document.activeElement.dataset.for ? 'copy-' + document.activeElement.dataset.for : ''"))
-            outline = self.driver.execute_script(
-                "const s = getComputedStyle(document.activeElement);"
-                "return s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) >= 2")
-            self.assertTrue(outline, order[-1])
-        self.assertEqual(order, [
-            "language", "charset",
-            "plain", "copy-plain", "plain-open", "thunder", "copy-thunder", "flashget", "copy-flashget",
-            "qqdl", "copy-qqdl", "rayfile", "copy-rayfile", "batch-input", "batch-copy", "batch-list",
-            "batch-aria2"][:len(order)])
+            self.assertGreaterEqual(self.focus_ring_contrast(), 3, order[-1])
+        self.assertEqual(order, self.ORDER)
         labels = self.driver.execute_script(
             "return arguments[0].map(id => document.getElementById(id).labels[0].textContent)", FIELDS)
         self.assertEqual(labels, LABELS["zh"])
+
+    def test_the_disabled_open_link_is_named_and_says_why(self):
+        self.paste_into("qqdl", links_of(b"javascript:alert(1)")["qqdl"])
+        open_link = self.element("plain-open")
+        self.assertEqual(open_link.get_attribute("aria-disabled"), "true")
+        self.assertEqual(open_link.get_attribute("role"), "link")
+        self.assertEqual(open_link.text, "打开")
+        reason = self.element("plain-open-reason")
+        self.assertTrue(reason.is_displayed())
+        self.assertIn("不能打开", reason.text)
+        self.assertEqual(open_link.get_attribute("aria-describedby"), "plain-open-reason")
+        self.paste_into("qqdl", EXAMPLE["qqdl"])
+        self.assertEqual(reason.text, "")
+
+
+class Dark(Keyboard):
+    """The same in the dark theme that the system asks for."""
+
+    def setUp(self):
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+        self.open_page()
+
+    def test_the_page_is_dark_and_readable(self):
+        self.paste_into("plain", "http://a.b/invoice_2024\u202efdp.exe")
+        self.fill_batch()
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
+            "format": "png", "clip": {"x": 0, "y": 0, "width": 160, "height": 120, "scale": 1}})
+        rows, step = png_pixels(base64.b64decode(shot["data"]))
+        pixels = [row[i:i + 3] for row in rows for i in range(0, len(row), step)]
+        self.assertLess(max(luminance(p) for p in pixels[:200]), 0.05)
+        self.assertLess(sum(luminance(p) for p in pixels) / len(pixels), 0.1)
+        self.assert_no_axe_violation("dark")
+
+    def fill_batch(self):
+        self.paste_into("batch-input", "\n".join([EXAMPLE["qqdl"], "thunder://!!!!!!!!"]))
+        self.wait_batch()
 
 
 class English(Page):
@@ -503,6 +805,7 @@ class Phone(Page):
         self.paste_into("plain", long_address)
         self.paste_into("batch-input", "\n".join(
             [links_of(long_address.encode("utf-8"))["thunder"], "x" * 300, "http://x.y/" + "z" * 300]))
+        self.wait_batch()
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#batch-results tbody tr")), 3)
         widths = self.driver.execute_script(
             "return [document.documentElement.scrollWidth, document.body.scrollWidth,"
@@ -510,6 +813,29 @@ class Phone(Page):
             ".map(e => e.getBoundingClientRect().right))]")
         for width in widths:
             self.assertLessEqual(width, 360)
+
+    def test_the_whole_address_of_a_long_link_is_in_view(self):
+        address = "http://dl.example.cn/files/2024/" + "影片" * 20 + "-" + "x" * 42 + ".rmvb"
+        self.assertEqual(len(address), 120)
+        self.paste_into("thunder", links_of(address.encode("utf-8"))["thunder"])
+        self.assertEqual(self.values()["plain"], address)
+        for field in FIELDS:
+            with self.subTest(field=field):
+                box = self.driver.execute_script(
+                    "const e = document.getElementById(arguments[0]); const r = e.getBoundingClientRect();"
+                    "return [e.scrollWidth - e.clientWidth, e.scrollHeight - e.clientHeight, r.left, r.right,"
+                    " parseFloat(getComputedStyle(e).fontSize)]", field)
+                hidden_width, hidden_height, left, right, font = box
+                self.assertLessEqual(hidden_width, 0)
+                self.assertLessEqual(hidden_height, 1)
+                self.assertGreaterEqual(left, 0)
+                self.assertLessEqual(right, 360)
+                # Phones zoom into text under 16 px when it is focused.
+                self.assertGreaterEqual(font, 16)
+        self.paste_into("batch-input", "\n".join([links_of(address.encode("utf-8"))["qqdl"], "thunder://!!!!!!!!"]))
+        self.wait_batch()
+        self.assertEqual(self.rows()[1][3], address)
+        self.assert_no_axe_violation("phone")
 
 
 if __name__ == "__main__":
