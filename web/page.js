@@ -71,6 +71,11 @@
     pastedLinks: ['粘贴的文字中有 {0} 个链接，这里只取了第一个。', 'The pasted text holds {0} links; this field took the first.'],
     pastedLines: ['粘贴的文字有 {0} 行，这里只取了第一行。', 'The pasted text has {0} lines; this field took the first.'],
     pastedLink: ['已从粘贴的文字中取出链接。', 'The link was taken out of the pasted text.'],
+    held: ['粘贴的大段文字：{0} 行，{1} 个字符，排在输入框的文字之前。它不放进输入框，以免页面变慢。',
+      'A large pasted text: {0} lines, {1} characters, before the text in the box. It is kept out of the box, which would slow the page.'],
+    heldEdit: ['放回输入框编辑（会变慢）', 'Put it in the box to edit (slow)'],
+    heldClear: ['移除', 'Remove'],
+    heldRemoved: ['已移除粘贴的大段文字', 'The large pasted text is removed'],
     sendToBatch: ['把整段文字送到批量转换', 'Send the whole text to the batch'],
     sentToBatch: ['整段文字已送到批量转换', 'The whole text is in the batch'],
     noModule: ['此浏览器无法运行本页的转换程序（需要 WebAssembly）', 'This browser cannot run the converter of this page (it needs WebAssembly)'],
@@ -104,6 +109,10 @@
   // one once typing pauses for TYPING_PAUSE ms.
   const QUICK_SIZE = 20000;
   const TYPING_PAUSE = 150;
+  // A paste into the batch box of this many characters or more is held
+  // beside the box: a text box of 100,000 lines takes seconds to paste into
+  // and most of a second per key in the browser itself.
+  const HELD_SIZE = 100000;
   // Pixels of rows drawn above and below the table's view.
   const OVERSCAN = 600;
   // States by their code in the packed table, and the order rows are shown in.
@@ -355,6 +364,9 @@
   let waiting = false;
   let timer = 0;
   let announceCounts = false;
+  // The large pasted text that comes before the box's own, and its lines.
+  let held = '';
+  let heldLines = 0;
 
   function startWorker() {
     try {
@@ -386,10 +398,52 @@
     if (!timer) sendBatch();
   }
 
+  // The batch's whole text: the held text, then the box's.
+  function batchText() {
+    const typed = batchInput.value;
+    if (held === '') return typed;
+    return typed === '' ? held : held + '\n' + typed;
+  }
+
+  function batchSize() {
+    return held.length + batchInput.textLength;
+  }
+
+  function hold(text) {
+    held = held === '' ? text : held + '\n' + text;
+    heldLines = 1;
+    for (let at = held.indexOf('\n'); at >= 0; at = held.indexOf('\n', at + 1)) ++heldLines;
+    showHeld();
+  }
+
+  function showHeld() {
+    $('batch-held').hidden = held === '';
+    $('batch-held-text').textContent = held === '' ? '' : t('held', heldLines, held.length);
+  }
+
+  function releaseHeld() {
+    held = '';
+    heldLines = 0;
+    showHeld();
+  }
+
+  // Puts `text` in the batch, in place of what it held.
+  function fillBatch(text) {
+    releaseHeld();
+    if (text.length >= HELD_SIZE) {
+      batchInput.value = '';
+      hold(text);
+    } else {
+      batchInput.value = text;
+    }
+    announceCounts = true;
+    batchChanged(true);
+  }
+
   function batchChanged(immediate) {
     clearTimeout(timer);
     timer = 0;
-    if (batchInput.textLength === 0) {
+    if (batchSize() === 0) {
       ++sent;
       waiting = false;
       show(null);
@@ -398,7 +452,7 @@
     waiting = true;
     resultsTable.dataset.state = 'pending';
     if (!shown) $('batch-counts').textContent = t('converting');
-    timer = setTimeout(sendBatch, immediate || batchInput.textLength < QUICK_SIZE ? 0 : TYPING_PAUSE);
+    timer = setTimeout(sendBatch, immediate || batchSize() < QUICK_SIZE ? 0 : TYPING_PAUSE);
   }
 
   // Sends the text as it is now; while a batch is out, its reply sends it.
@@ -406,7 +460,7 @@
     timer = 0;
     if (busy || !waiting) return;
     waiting = false;
-    const message = { id: ++sent, text: batchInput.value, charset: charset.value };
+    const message = { id: ++sent, text: batchText(), charset: charset.value };
     if (worker) {
       busy = true;
       worker.postMessage(message);
@@ -585,6 +639,7 @@
     switcher.textContent = t('languageSwitch');
     switcher.lang = language === 0 ? 'en' : 'zh-CN';
     showChange();
+    showHeld();
     showCounts();
     draw();
   }
@@ -607,9 +662,7 @@
     const pressed = event.target.closest('button');
     if (!pressed) return;
     if (pressed.classList.contains('send') && pasted) {
-      batchInput.value = pasted.text;
-      announceCounts = true;
-      batchChanged(true);
+      fillBatch(pasted.text);
       batchInput.focus();
       announce(t('sentToBatch'));
     } else if (pressed.dataset.kind === 'request') {
@@ -621,7 +674,28 @@
   });
   charset.addEventListener('change', () => {
     if (source) convert(source);
-    if (batchInput.textLength > 0) batchChanged(true);
+    if (batchSize() > 0) batchChanged(true);
+  });
+  batchInput.addEventListener('paste', event => {
+    const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+    if (text.length < HELD_SIZE) return;
+    event.preventDefault();
+    hold(text);
+    announceCounts = true;
+    batchChanged(true);
+  });
+  $('batch-held-edit').addEventListener('click', () => {
+    const text = batchText();
+    releaseHeld();
+    batchInput.value = text;
+    batchInput.focus();
+    batchChanged(true);
+  });
+  $('batch-held-clear').addEventListener('click', () => {
+    releaseHeld();
+    batchInput.focus();
+    announce(t('heldRemoved'));
+    batchChanged(true);
   });
   batchInput.addEventListener('input', event => {
     if (event.inputType === 'insertFromPaste' || event.inputType === 'insertFromDrop') announceCounts = true;

@@ -628,14 +628,46 @@ class Batch(Page):
             "return document.querySelector('#batch-results tbody tr:last-child').getAttribute('aria-rowindex')"), "10001")
         self.assertEqual(self.downloaded("batch-list", "tarvik-links.txt").count("\n"), 10000)
 
+    def test_a_large_paste_is_held_beside_the_box(self):
+        links = [links_of(f"http://a.b/{i}.zip".encode())["qqdl"] for i in range(3000)]
+        self.fill("\n".join(links))
+        held = self.element("batch-held-text")
+        self.assertTrue(held.is_displayed())
+        self.assertIn("3000 行", held.text)
+        self.assertEqual(self.element("batch-input").get_attribute("value"), "")
+        # The paste's counts are said once.
+        self.assertEqual(self.announced(), self.element("batch-counts").text)
+        # What is typed in the box comes after the held text.
+        typed = links_of(b"http://a.b/typed.zip")["flashget"]
+        self.type_into("batch-input", typed)
+        self.wait_batch()
+        self.assertTrue(self.element("batch-counts").text.startswith("已转换 3001 个"))
+        self.assertEqual(self.downloaded("batch-list", "tarvik-links.txt").splitlines()[-2:],
+                         ["http://a.b/2999.zip", "http://a.b/typed.zip"])
+        # Put back in the box, the whole text is there in its order.
+        self.element("batch-held-edit").click()
+        self.wait_batch()
+        self.assertFalse(self.element("batch-held").is_displayed())
+        self.assertEqual(self.element("batch-input").get_attribute("value"),
+                         "\n".join(links + [typed]))
+        self.assertTrue(self.element("batch-counts").text.startswith("已转换 3001 个"))
+        # Removed, only the box's text is left.
+        self.clear("batch-input")
+        self.fill("\n".join(links))
+        self.type_into("batch-input", EXAMPLE["qqdl"])
+        self.element("batch-held-clear").click()
+        self.wait_batch()
+        self.assertEqual([r[3] for r in self.rows()], ["http://a.b/c"])
+        self.assertEqual(self.focused_id(), "batch-input")
+
     def test_a_hundred_thousand_links_leave_the_page_answering(self):
         links = "\n".join(links_of(f"http://a.b/{i}.zip".encode())["thunder"] for i in range(100000))
         self.paste_into("batch-input", links)
         # While the batch converts, and after, keys in either box are answered.
         self.type_into("plain", "http://a.b/c")
         self.assertEqual(self.values()["qqdl"], EXAMPLE["qqdl"])
-        self.element("batch-input").send_keys(Keys.CONTROL, Keys.END)
-        self.element("batch-input").send_keys("\n" + EXAMPLE["flashget"])
+        self.assertIn("100000 行", self.element("batch-held-text").text)
+        self.element("batch-input").send_keys(EXAMPLE["flashget"])
         self.wait_batch(120)
         self.assertTrue(self.element("batch-counts").text.startswith("已转换 100001 个"), self.element("batch-counts").text)
         self.assertLess(len(self.rows()), 200)
