@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Saves screenshots of the page in use, at desktop and at phone width, for
-the README: a GBK-named link pasted into the Thunder field, an https address
-that RayFile cannot carry, and a short batch with a duplicate and a failure.
+"""Saves screenshots of the page in use, at desktop and at phone width and in
+the dark theme, for the README: a GBK-named link pasted into the Thunder
+field, and a short batch with a duplicate, failures and an address whose
+direction control would make an .exe read as a .pdf.
 
 usage: tests/web/screenshots.py build/web/tarvik.html docs/
 """
@@ -15,6 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 
 from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 
 def link(prefix, payload):
@@ -28,22 +30,30 @@ BATCH = "\n".join([
     "thunder://QUFodHRwOi8vZGwuZXhhbXBsZS5jbi9hLnppcFpa  " + link("flashget://", b"[FLASHGET]http://dl.example.cn/a.zip[FLASHGET]"),
     "QUFodHRwOi8vZGwuZXhhbXBsZS5jbi9kLnppcFpa",
     "qqdl://" + link("", b"http://dl.example.cn/c.zip?k=1").replace("/", "%2F"),
+    "发票：" + link("qqdl://", "http://dl.example.cn/invoice_2024\u202efdp.exe".encode("utf-8")),
+    "第99集 thunder://!!!!",
 ])
 
 
-def shoot(page, path, width, height, mobile):
+def shoot(page, path, width, height, mobile, dark=False):
     driver = browser.start(width, height, "zh-CN")
     try:
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+        if dark:
+            driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
         driver.get(page)
         driver.find_element(By.ID, "thunder").send_keys(
             link("thunder://", b"AAhttp://dl.example.cn/files/" + "测试文件.zip".encode("gbk") + b"ZZ"))
         driver.find_element(By.ID, "batch-input").send_keys(BATCH)
+        WebDriverWait(driver, 10).until(
+            lambda d: d.find_element(By.ID, "batch-results").get_attribute("data-state") == "done")
         driver.find_element(By.ID, "thunder").click()
         full = driver.execute_script("return document.documentElement.scrollHeight")
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": full, "deviceScaleFactor": 1, "mobile": mobile})
+        driver.execute_script("window.scrollTo(0, 0)")
         driver.save_screenshot(str(path))
     finally:
         browser.stop(driver)
@@ -57,6 +67,7 @@ def main():
     out = pathlib.Path(sys.argv[2])
     shoot(page, out / "web-desktop.png", 1100, 800, False)
     shoot(page, out / "web-phone.png", 360, 740, True)
+    shoot(page, out / "web-dark.png", 1100, 800, False, dark=True)
 
 
 if __name__ == "__main__":
