@@ -71,9 +71,12 @@ ConverterField ReadEverydayLink(std::string_view input, bool strict, std::string
 bool IsEverydayAddress(std::string_view input) {
   if (input.empty() || !HasScheme(input) || input.back() == 0x7F || MayEndWrapped(input))
     return false;
-  if (MayStartLink(input[0]) && (FormOf(input).field != ConverterField::Plain ||
-                                 BrokenPrefixOf(input) != ConverterField::Plain)) {
-    return false;
+  if (MayStartLink(input[0])) {
+    const Recognised recognised = Recognise(input);
+    if (recognised.form.field != ConverterField::Plain ||
+        recognised.broken_prefix != ConverterField::Plain) {
+      return false;
+    }
   }
   return IsPrintableAscii(input) || FindHidden(input).kind == Hidden::None;
 }

@@ -13,6 +13,18 @@ char Lower(char c) {
 constexpr std::string_view kSeparator = "://";
 constexpr std::string_view kEncodedSeparator = "%3a%2f%2f";
 
+// For a text of no form: the link field whose scheme name it starts with,
+// followed by ":"; else Plain.
+ConverterField BrokenPrefixOf(std::string_view text) {
+  if (text.empty() || !MayStartLink(text[0])) return ConverterField::Plain;
+  for (const ConverterField field : kLinkFields) {
+    const std::string_view prefix = SchemeOf(field).prefix;
+    const std::string_view name = prefix.substr(0, prefix.size() - kSeparator.size() + 1);
+    if (StartsWithIgnoringCase(text, name)) return field;
+  }
+  return ConverterField::Plain;
+}
+
 }  // namespace
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -41,15 +53,17 @@ Form FormOf(std::string_view text) {
   return {};
 }
 
-ConverterField BrokenPrefixOf(std::string_view text) {
-  if (text.empty() || !MayStartLink(text[0]) || FormOf(text).field != ConverterField::Plain)
-    return ConverterField::Plain;
-  for (const ConverterField field : kLinkFields) {
-    const std::string_view prefix = SchemeOf(field).prefix;
-    const std::string_view name = prefix.substr(0, prefix.size() - kSeparator.size() + 1);
-    if (StartsWithIgnoringCase(text, name)) return field;
+Recognised Recognise(std::string_view text) {
+  Recognised recognised;
+  recognised.form = FormOf(text);
+  if (recognised.form.field != ConverterField::Plain) {
+    // A link's prefix is a scheme and ":" unless its ":" is escaped.
+    recognised.has_scheme = !recognised.form.percent_encoded;
+  } else {
+    recognised.broken_prefix = BrokenPrefixOf(text);
+    recognised.has_scheme = HasScheme(text);
   }
-  return ConverterField::Plain;
+  return recognised;
 }
 
 bool HasScheme(std::string_view text) {

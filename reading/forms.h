@@ -26,9 +26,21 @@ struct Form {
 // The form whose prefix `text` starts with, or Plain.
 Form FormOf(std::string_view text);
 
-// The link field whose scheme name `text` starts with, followed by ":", when
-// the rest of the prefix is not whole ("thunder:/QUFo"); else Plain.
-ConverterField BrokenPrefixOf(std::string_view text);
+// What the start of a text makes it, found once and handed down: a link's
+// form, or for a text of no form, what is said of it.
+struct Recognised {
+  Form form;
+  // With no form: the link field whose scheme name the text starts with,
+  // followed by ":", when the rest of the prefix is not whole
+  // ("thunder:/QUFo"); else Plain.
+  ConverterField broken_prefix = ConverterField::Plain;
+  // Whether the text starts like an address (HasScheme): a link that is
+  // taken as a plain address (under --from plain) is one, unless its prefix
+  // is percent-encoded.
+  bool has_scheme = false;
+};
+
+Recognised Recognise(std::string_view text);
 
 // The letters that link prefixes begin with, in either case.
 inline constexpr std::array<bool, 256> kLinkFirstLetters = [] {

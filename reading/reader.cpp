@@ -52,6 +52,10 @@ void Reader::Clear(Reading& reading) {
   reading.error.reset();
 }
 
+// The short way is the full way for the inputs on which each of its steps
+// has nothing to do: no wrapper, no repair, nothing to warn of, and no
+// charset to decide (an everyday link's address is printable ASCII; an
+// address is taken as it stands).
 void Reader::Read(std::string_view input, Reading& reading) {
   if (!options_.from && options_.charset != Charset::Gbk) {
     const Charset charset = options_.charset == Charset::Raw ? Charset::Raw : Charset::Utf8;
@@ -75,37 +79,51 @@ void Reader::Read(std::string_view input, Reading& reading) {
   ReadInFull(input, reading);
 }
 
+// The steps of reader.h's list, in its order: the wrappers come off, the
+// form is recognised once, then a plain text is checked as an address, or a
+// link is repaired, checked and unwrapped; last, the address's charset, and
+// the characters it hides.
 void Reader::ReadInFull(std::string_view input, Reading& reading) {
   Clear(reading);
   if (options_.from) {
-    // Exactly as the dialog's field takes it.
-    const ConverterField field = *options_.from;
-    reading.form = field;
-    if (field == ConverterField::Plain) {
-      ReadPlain(input, reading);
-      ReportHidden(reading);
-      return;
+    ReadAsField(*options_.from, input, reading);
+  } else {
+    const std::string_view text = StripWrappers(input);
+    const Recognised recognised = Recognise(text);
+    reading.form = recognised.form.field;
+    if (reading.form == ConverterField::Plain) {
+      // StripAddressEnd takes off no more than what follows the scheme's ":",
+      // so what the text's start made it holds for the address too.
+      ReadPlain(StripAddressEnd(text), recognised, reading);
+    } else {
+      ReadLinks(recognised.form, StripTrailingPunctuation(text), reading);
+      if (reading.ok()) ShowAddress(reading);
     }
-    if (options_.strict && !StartsWithIgnoringCase(input, SchemeOf(field).prefix)) {
-      const std::string_view prefix = SchemeOf(field).prefix;
-      Report({WarningCode::NotSchemeLink,
-              {std::string(prefix.substr(0, prefix.find(':'))), std::string(prefix)}},
-             reading);
-    }
-    ReadLink(field, Base64TextOf(field, input), reading);
-    if (reading.ok()) ShowAddress(reading);
-    ReportHidden(reading);
+  }
+  ReportHidden(reading);
+}
+
+// Exactly as the dialog's field takes it.
+void Reader::ReadAsField(ConverterField field, std::string_view input, Reading& reading) {
+  reading.form = field;
+  if (field == ConverterField::Plain) {
+    ReadPlain(input, Recognise(input), reading);
     return;
   }
-  const std::string_view text = StripWrappers(input);
-  Form form = FormOf(text);
-  reading.form = form.field;
-  if (form.field == ConverterField::Plain) {
-    ReadPlain(StripAddressEnd(text), reading);
-    ReportHidden(reading);
-    return;
+  if (options_.strict && !StartsWithIgnoringCase(input, SchemeOf(field).prefix)) {
+    const std::string_view prefix = SchemeOf(field).prefix;
+    Report({WarningCode::NotSchemeLink,
+            {std::string(prefix.substr(0, prefix.find(':'))), std::string(prefix)}},
+           reading);
   }
-  std::string_view rest = StripTrailingPunctuation(text).substr(form.prefix_length);
+  ReadLink(field, Base64TextOf(field, input), reading);
+  if (reading.ok()) ShowAddress(reading);
+}
+
+// `link` is a link of `form` without the wrappers around it; a decoded
+// address that is itself a link is read on, kMaxLinkDepth links deep at most.
+void Reader::ReadLinks(Form form, std::string_view link, Reading& reading) {
+  std::string_view rest = link.substr(form.prefix_length);
   for (int depth = 1;; ++depth) {
     if (form.percent_encoded) {
       link_.assign(rest);
@@ -120,8 +138,6 @@ void Reader::ReadInFull(std::string_view input, Reading& reading) {
     inner_.assign(std::string_view(reading.bytes).substr(form.prefix_length));
     rest = inner_;
   }
-  if (reading.ok()) ShowAddress(reading);
-  ReportHidden(reading);
 }
 
 // `rest` is the text behind the prefix of a `field` link; it must not lie in
@@ -169,14 +185,15 @@ void Reader::Check(ConverterField field, std::string_view base64, Reading& readi
     Report(std::move(finding), reading);
 }
 
-void Reader::ReadPlain(std::string_view text, Reading& reading) {
+void Reader::ReadPlain(std::string_view text, const Recognised& recognised, Reading& reading) {
   reading.given = text;
   if (text.empty()) {
     if (options_.strict) Report({WarningCode::EmptyAddress}, reading);
-  } else if (const ConverterField broken = BrokenPrefixOf(text); broken != ConverterField::Plain) {
+  } else if (const ConverterField broken = recognised.broken_prefix;
+             broken != ConverterField::Plain) {
     const std::string_view prefix = SchemeOf(broken).prefix;
     Report({WarningCode::BrokenPrefix, {std::string(prefix)}}, reading);
-  } else if (!HasScheme(text)) {
+  } else if (!recognised.has_scheme) {
     Report({WarningCode::NotAnAddress}, reading);
   }
   if (options_.charset != Charset::Gbk) {

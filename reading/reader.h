@@ -4,13 +4,18 @@
 // reported. Portable: no terminal, no file system; charset conversion goes
 // through the caller's Charsets.
 //
-// Without `from`, a form is recognised by its prefix (any case, also
-// percent-encoded), cosmetic wrappers come off (blanks, a byte-order mark,
-// quotes and brackets, trailing punctuation, a trailing "/"), the Base64 text
-// is repaired where it was mangled (HTML character references, percent
-// escapes, line breaks, a blank for "+", the URL-safe alphabet, missing
-// padding), and a decoded address that is itself a link is read again, up to
-// four links deep.
+// Without `from`, in this order: the cosmetic wrappers around the text come
+// off (blanks, a byte-order mark, quotes and brackets); its form is
+// recognised by its prefix (any case, also percent-encoded), once; a plain
+// text loses the punctuation of the sentence it stood in where that cannot be
+// part of it, and is checked as an address; a link loses the rest of its
+// wrappers (trailing punctuation, a trailing "/"), its Base64 text is
+// repaired where it was mangled (HTML character references, percent escapes,
+// line breaks, a blank for "+", the URL-safe alphabet, missing padding) and
+// checked, and a decoded address that is itself a link is read again, up to
+// four links deep; last, the address's charset is decided and the characters
+// it hides are reported. An everyday link or address (reading/everyday.h), on
+// which none of these steps has anything to do, is read the short way.
 // With `from`, the text is taken exactly as the dialog's field takes it.
 //
 // A repair, a text that could not be decoded whole, an address that a link
@@ -28,6 +33,7 @@
 
 #include "conversion/converter_field.h"
 #include "reading/charsets.h"
+#include "reading/forms.h"
 #include "reading/warnings.h"
 
 namespace tarvik::reading {
@@ -89,7 +95,9 @@ class Reader {
   void Report(Warning finding, Reading& reading) const;
   void Fail(Warning finding, Reading& reading) const;
   static void Clear(Reading& reading);
-  void ReadPlain(std::string_view text, Reading& reading);
+  void ReadAsField(ConverterField field, std::string_view input, Reading& reading);
+  void ReadPlain(std::string_view text, const Recognised& recognised, Reading& reading);
+  void ReadLinks(Form form, std::string_view link, Reading& reading);
   void ReadTolerant(ConverterField field, std::string_view rest, Reading& reading);
   void ReadLink(ConverterField field, std::string_view base64, Reading& reading);
   static void Decode(ConverterField field, std::string_view base64, std::string& bytes);
