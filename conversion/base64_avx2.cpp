@@ -106,6 +106,14 @@ struct V256 {
     return CharactersOf(
         SixBitValues(_mm256_shuffle_epi8(both, _mm256_broadcastsi128_si256(V128::Spread()))));
   }
+  // The same, where the four bytes before `data` may be read: one load of
+  // thirty-two bytes from there puts the first twelve bytes at 4-15 of the
+  // low lane and the next twelve at 0-11 of the high one.
+  static Reg EncodeBlockAfter(const unsigned char* data) {
+    const Reg spread = _mm256_setr_epi8(5, 4, 6, 5, 8, 7, 9, 8, 11, 10, 12, 11, 14, 13, 15, 14, 1,
+                                        0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+    return CharactersOf(SixBitValues(_mm256_shuffle_epi8(Load(data - 4), spread)));
+  }
 };
 
 }  // namespace

@@ -181,6 +181,7 @@ struct V512Bw {
   static Reg EncodeBlock(const unsigned char* data) {
     return CharactersOfBytes(_mm512_maskz_loadu_epi8(kLow48, data));
   }
+  static Reg EncodeBlockAfter(const unsigned char* data) { return EncodeBlock(data); }
   static Reg EncodePartial(const unsigned char* data, uint32_t bytes) {
     return CharactersOfBytes(_mm512_maskz_loadu_epi8(LowLanes(bytes), data));
   }

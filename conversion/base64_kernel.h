@@ -17,11 +17,13 @@
 //   StoreLoose (the same and up to kLooseSlack more groups' room of garbage),
 //   Constants and MakeConstants, Classify (to a Classified block), StopBits,
 //   StopSet with StopsOf, Either and Any (the stops of blocks in flight),
-//   ValuesOf, CleanValues (values in which stop characters add no
-//   bits to the characters before them), Pack; for encoding EncodeBlock (the kChars characters of
-//   3 * kChars / 4 bytes, reading kEncodeOverRead bytes more) and Store.
-//   A masked V also has LoadGroups and StoreBytes (lane masks); another,
-//   DecodeShort, for texts of fewer groups than a block.
+//   ValuesOf, CleanValues (values in which stop characters add no bits to
+//   the characters before them) and Pack. For encoding: EncodeBlock (the
+//   kChars characters of 3 * kChars / 4 bytes, reading kEncodeOverRead bytes
+//   more), EncodeBlockAfter (the same, where the four bytes before may be
+//   read too) and Store. A masked V also has LoadGroups, StoreBytes and
+//   EncodePartial (lane masks); another, DecodeShort, for texts of fewer
+//   groups than a block.
 
 #pragma once
 
@@ -163,17 +165,24 @@ inline uint32_t DecodeWith(unsigned char* out, const unsigned char* text, uint32
 template <typename V>
 inline uint32_t EncodeWith(char* out, const unsigned char* data, uint32_t length) {
   constexpr uint32_t kBytes = V::kChars / 4 * 3;
-  const unsigned char* in = data;
-  if (length >= kInFlight * kBytes + V::kEncodeOverRead) {
+  // The first block alone: the others may read the bytes before theirs.
+  uint32_t done = 0;
+  if (length >= kBytes + V::kEncodeOverRead) {
+    V::Store(out, V::EncodeBlock(data));
+    done = kBytes;
+    out += V::kChars;
+  }
+  if (length - done >= kInFlight * kBytes + V::kEncodeOverRead) {
+    const unsigned char* in = data + done;
     const unsigned char* const last = data + (length - kInFlight * kBytes - V::kEncodeOverRead);
     for (; in <= last; in += kInFlight * kBytes, out += kInFlight * V::kChars) {
       for (uint32_t i = 0; i < kInFlight; ++i)
-        V::Store(out + i * V::kChars, V::EncodeBlock(in + i * kBytes));
+        V::Store(out + i * V::kChars, V::EncodeBlockAfter(in + i * kBytes));
     }
+    done = static_cast<uint32_t>(in - data);
   }
-  uint32_t done = static_cast<uint32_t>(in - data);
   for (; length - done >= kBytes + V::kEncodeOverRead; done += kBytes, out += V::kChars)
-    V::Store(out, V::EncodeBlock(data + done));
+    V::Store(out, V::EncodeBlockAfter(data + done));
   if constexpr (V::kMasked) {
     const uint32_t rest = (length - done) / 3 * 3;
     V::StoreBytes(out, V::EncodePartial(data + done, rest), rest / 3 * 4);
@@ -319,6 +328,7 @@ struct V128 {
   static Reg EncodeBlock(const unsigned char* data) {
     return CharactersOf(SixBitValues(_mm_shuffle_epi8(Load(data), Spread())));
   }
+  static Reg EncodeBlockAfter(const unsigned char* data) { return EncodeBlock(data); }
 };
 
 }  // namespace
