@@ -37,6 +37,8 @@
     batchLabel: ['粘贴多个链接，或整个网页、帖子的文字：', 'Paste many links, or the text of a whole page or post:'],
     copyAll: ['复制全部地址', 'Copy all addresses'],
     copyAllRequests: ['复制全部请求', 'Copy all requests'],
+    batchCopyHint: ['下载工具要的是请求：“复制全部请求”或下载地址列表；“复制全部地址”给出可读的地址。',
+      'A downloader needs the requests: “Copy all requests” or the downloaded list; “Copy all addresses” gives the readable addresses.'],
     downloadList: ['下载地址列表 (.txt)', 'Download list (.txt)'],
     downloadAria2: ['下载 aria2 输入文件', 'Download aria2 input file'],
     includeIncomplete: ['复制和下载时包括不完整的链接', 'Include incomplete links in copies and downloads'],
@@ -358,6 +360,9 @@
   let measured = { sum: 0, count: 0 };
   let viewWidth = 0;
   let drawPending = false;
+  // The rows in the document: positions drawnFrom on, in order.
+  let drawn = [];
+  let drawnFrom = 0;
   let worker = null;
   let sent = 0;
   let busy = false;
@@ -500,7 +505,7 @@
     shown = result;
     arrange();
     showCounts();
-    draw();
+    redraw();
     if (shown && announceCounts) announce($('batch-counts').textContent);
     announceCounts = false;
     resultsTable.dataset.state = waiting || busy ? 'pending' : 'done';
@@ -592,6 +597,8 @@
   }
 
   // Draws the rows in and near the view, and pads the table for the rest.
+  // Rows still in range stay in the document as they are, so that focus in
+  // one stays when the view scrolls to show it.
   function draw() {
     drawPending = false;
     const count = order.length;
@@ -605,22 +612,41 @@
     let end = above;
     while (position < count && end < top + view.clientHeight + OVERSCAN) end += height(position++);
     const last = position;
-    const rows = [];
-    for (let p = first; p < last; ++p) rows.push(rowElement(p));
-    body.replaceChildren(...rows);
+    const keptFrom = Math.max(first, drawnFrom);
+    const keptTo = Math.min(last, drawnFrom + drawn.length);
+    drawn.forEach((row, i) => {
+      if (drawnFrom + i < keptFrom || drawnFrom + i >= keptTo) row.remove();
+    });
+    const kept = keptFrom < keptTo ? drawn.slice(keptFrom - drawnFrom, keptTo - drawnFrom) : [];
+    const made = (from, to) => {
+      const rows = [];
+      for (let p = from; p < to; ++p) rows.push(rowElement(p));
+      return rows;
+    };
+    const before = made(first, kept.length > 0 ? keptFrom : last);
+    const after = kept.length > 0 ? made(keptTo, last) : [];
+    body.prepend(...before);
+    body.append(...after);
+    drawn = [...before, ...kept, ...after];
+    drawnFrom = first;
     body.style.paddingTop = above + 'px';
-    rows.forEach((row, i) => {
-      const drawn = row.getBoundingClientRect().height;
-      if (!heights[first + i]) {
-        measured.sum += drawn;
-        ++measured.count;
-      }
-      heights[first + i] = drawn;
+    drawn.forEach((row, i) => {
+      if (heights[first + i]) return;
+      heights[first + i] = row.getBoundingClientRect().height;
+      measured.sum += heights[first + i];
+      ++measured.count;
     });
     let below = 0;
-    const after = measured.count > 0 ? measured.sum / measured.count : estimate;
-    for (let p = last; p < count; ++p) below += heights[p] || after;
+    const rest = measured.count > 0 ? measured.sum / measured.count : estimate;
+    for (let p = last; p < count; ++p) below += heights[p] || rest;
     body.style.paddingBottom = below + 'px';
+  }
+
+  // Draws the rows anew: they changed (a new result, the filter, the language).
+  function redraw() {
+    drawn = [];
+    body.replaceChildren();
+    draw();
   }
 
   function drawSoon() {
@@ -641,7 +667,7 @@
     showChange();
     showHeld();
     showCounts();
-    draw();
+    redraw();
   }
 
   for (const field of api.FIELDS) {
@@ -722,7 +748,7 @@
   $('batch-filter').addEventListener('change', () => {
     arrange();
     view.scrollTop = 0;
-    draw();
+    redraw();
   });
   $('batch-incomplete').addEventListener('change', showCounts);
   $('batch-copy').addEventListener('click', event => {

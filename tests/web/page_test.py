@@ -635,6 +635,7 @@ class Batch(Page):
         self.assertTrue(held.is_displayed())
         self.assertIn("3000 行", held.text)
         self.assertEqual(self.element("batch-input").get_attribute("value"), "")
+        self.assert_no_axe_violation("held paste")
         # The paste's counts are said once.
         self.assertEqual(self.announced(), self.element("batch-counts").text)
         # What is typed in the box comes after the held text.
@@ -659,6 +660,21 @@ class Batch(Page):
         self.wait_batch()
         self.assertEqual([r[3] for r in self.rows()], ["http://a.b/c"])
         self.assertEqual(self.focused_id(), "batch-input")
+
+    def test_tab_goes_through_the_rows_and_keeps_focus_as_the_view_follows(self):
+        self.fill("\n".join(links_of(f"http://a.b/{i}.zip".encode())["qqdl"] for i in range(200)))
+        self.element("batch-filter").click()
+        self.element("batch-filter").send_keys(Keys.ESCAPE)
+        seen = set()
+        for _ in range(160):
+            self.driver.switch_to.active_element.send_keys(Keys.TAB)
+            index = self.driver.execute_script(
+                "const e = document.activeElement; const tr = e.closest('#batch-results tbody tr');"
+                "return tr ? tr.getAttribute('aria-rowindex') : e.id || e.tagName")
+            self.assertTrue(index.isdigit(), index)
+            seen.add(int(index))
+        # Four stops a row: the found link, copy, copy request, open.
+        self.assertEqual(seen, set(range(2, 2 + 40)))
 
     def test_a_hundred_thousand_links_leave_the_page_answering(self):
         links = "\n".join(links_of(f"http://a.b/{i}.zip".encode())["thunder"] for i in range(100000))
