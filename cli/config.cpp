@@ -125,6 +125,7 @@ bool ParseConfig(std::string_view text, Config& config, std::string& error) {
   return true;
 }
 
+#if !defined(_WIN32)
 bool SplitCommandLine(std::string_view line, std::vector<std::string>& words, std::string& error) {
   words.clear();
   std::string word;
@@ -166,6 +167,7 @@ bool SplitCommandLine(std::string_view line, std::vector<std::string>& words, st
   if (in_word) words.push_back(std::move(word));
   return true;
 }
+#endif
 
 std::vector<std::string> CommandFor(const std::vector<std::string>& words, std::string_view uri,
                                     std::string_view name) {

@@ -47,12 +47,14 @@ std::string DownloaderNames();
 // ("line N: REASON"). A byte-order mark and CRLF line ends are accepted.
 bool ParseConfig(std::string_view text, Config& config, std::string& error);
 
-// Splits a command line into words as a POSIX shell would quote them, and
-// nothing more: blanks separate words; '...' keeps everything inside as it
+// Splits a command line into words as the platform quotes them, and nothing
+// more. POSIX: blanks separate words; '...' keeps everything inside as it
 // is; "..." keeps everything but a backslash before " or \; a backslash
-// outside quotes keeps the next character. No variables, no globbing, no
-// operators: ";", "|", "$(" are characters like any other. False with
-// `error` set on an unclosed quote.
+// outside quotes keeps the next character; false with `error` set on an
+// unclosed quote. Windows: as CommandLineToArgvW reads a command line, so
+// that "C:\Program Files\x\dl.exe" keeps its backslashes. Either way no
+// variables, no globbing, no operators: ";", "|", "$(", "%" and "&" are
+// characters like any other.
 bool SplitCommandLine(std::string_view line, std::vector<std::string>& words, std::string& error);
 
 // The words of a command with every "{uri}" and "{name}" in them replaced:

@@ -25,7 +25,8 @@ bool OpenWithSystem(const std::string& uri, std::string& reason);
 // Tells the user `text` under `title` where a program started by a browser
 // can be seen: a desktop notification through notify-send where there is
 // one and standard error is no terminal (a user at a terminal has read it
-// there); a message box on Windows. Where neither can be had, nothing.
+// there); on Windows a message box where the program has neither a console
+// nor standard error. Where neither can be had, nothing.
 void ShowDesktopMessage(std::string_view title, std::string_view text);
 
 // The config file's path ($XDG_CONFIG_HOME/tarvik/config, else

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "cli/config.h"
 #include "cli/downloader.h"
 #include "cli/wide.h"
 
@@ -45,6 +46,25 @@ void AppendArgument(std::wstring& line, const std::wstring& argument) {
 }
 
 }  // namespace
+
+bool SplitCommandLine(std::string_view line, std::vector<std::string>& words,
+                      std::string& /*error*/) {
+  words.clear();
+  // CommandLineToArgvW gives an empty line the program's own name.
+  if (line.find_first_not_of(" \t") == line.npos) return true;
+  std::wstring wide;
+  ToWide(line, 0, wide);
+  int count = 0;
+  wchar_t** split = CommandLineToArgvW(wide.c_str(), &count);
+  if (split == nullptr) return true;
+  for (int i = 0; i < count; ++i) {
+    std::string word;
+    ToUtf8(split[i], wcslen(split[i]), 0, word);
+    words.push_back(std::move(word));
+  }
+  LocalFree(split);
+  return true;
+}
 
 bool RunProgram(const std::vector<std::string>& argv, std::string& reason, std::string* output) {
   const std::string& program = argv.front();
@@ -118,9 +138,10 @@ bool OpenWithSystem(const std::string& uri, std::string& reason) {
 }
 
 void ShowDesktopMessage(std::string_view title, std::string_view text) {
-  // In a console the message has been read on standard error.
-  DWORD mode = 0;
-  if (GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) return;
+  // A console, a redirection or a pipe has had the message on standard
+  // error; a box is for a program started with none of them.
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (GetConsoleWindow() != nullptr || (error != nullptr && error != INVALID_HANDLE_VALUE)) return;
   std::wstring wide_title;
   std::wstring wide_text;
   ToWide(title, 0, wide_title);

@@ -138,10 +138,12 @@ bool RegisterHandler(bool force, std::vector<std::string>& report) {
   bool ok = true;
   for (const std::string& scheme : HandledSchemes()) {
     const std::wstring key = ClassKey(scheme);
-    // The handler in force, per user or for the machine.
+    // The handler in force: the user's, else the machine's (HKEY_CLASSES_ROOT
+    // merges the two on Windows, but not under Wine).
     std::wstring found;
-    const bool handled =
-        ReadString(HKEY_CLASSES_ROOT, Wide(scheme) + L"\\shell\\open\\command", nullptr, found);
+    const std::wstring command_key = key + L"\\shell\\open\\command";
+    const bool handled = ReadString(HKEY_CURRENT_USER, command_key, nullptr, found) ||
+                         ReadString(HKEY_LOCAL_MACHINE, command_key, nullptr, found);
     const bool foreign = handled && !IsOurs(found);
     if (foreign && !force) {
       report.push_back(scheme + ": handled by " + Narrow(found) +

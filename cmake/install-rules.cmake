@@ -3,14 +3,14 @@
 # the desktop entry that lets it handle the links' schemes once the user
 # registers it (tarvik-cli --register-handler; installing registers nothing),
 # as a Debian package (tarvik-cli_<version>_<arch>.deb) and a tarball. For
-# Windows: tarvik.exe and tarvik-cli.exe side by side with a README and the
+# Windows: tarvik.exe, tarvik-cli.exe and tarvik-open.exe side by side with a README and the
 # licence (CRLF text, for Notepad), as a ZIP.
 include(GNUInstallDirs)
 
 if(WIN32)
   configure_file(docs/README-windows.txt README.txt @ONLY NEWLINE_STYLE WIN32)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE WIN32)
-  install(TARGETS tarvik tarvik-cli RUNTIME DESTINATION .)
+  install(TARGETS tarvik tarvik-cli tarvik-open RUNTIME DESTINATION .)
   install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt" DESTINATION .)
 else()
   install(TARGETS tarvik-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -22,37 +22,18 @@ import sys
 import tempfile
 import textwrap
 import threading
-import time
 import unittest
+
+from handler_cases import SCHEMES, links_of, wait_until
 
 CLI = DESKTOP_FILE = None
 OURS = "tarvik-open.desktop"
-SCHEMES = ["thunder", "flashget", "qqdl", "fs2you"]
 
 # 测试.zip as an old Chinese server names it: in GBK.
 GBK_NAME = "测试.zip".encode("gbk")
 GBK_REQUEST = "/%B2%E2%CA%D4.zip"
 
 
-def links_of(address):
-    """A link of each scheme for the address (bytes): scheme -> link."""
-    b64 = lambda payload: base64.b64encode(payload).decode()
-    return {
-        "thunder": "thunder://" + b64(b"AA" + address + b"ZZ"),
-        "flashget": "flashget://" + b64(b"[FLASHGET]" + address + b"[FLASHGET]") + "&tarvik",
-        "qqdl": "qqdl://" + b64(address),
-        "fs2you": "fs2you://" + b64(address[len(b"http://"):]),
-    }
-
-
-def wait_until(condition, seconds=30):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    return condition()
 
 
 class Server(http.server.BaseHTTPRequestHandler):

@@ -12,6 +12,7 @@
 namespace tarvik::cli {
 namespace {
 
+#if !defined(_WIN32)
 TEST(SplitCommandLine, QuotesAsAShellDoesAndNothingMore) {
   const struct {
     const char* line;
@@ -36,6 +37,26 @@ TEST(SplitCommandLine, QuotesAsAShellDoesAndNothingMore) {
   EXPECT_FALSE(SplitCommandLine("dl 'a", words, error));
   EXPECT_FALSE(SplitCommandLine(R"(dl "a\")", words, error));
 }
+#else
+TEST(SplitCommandLine, QuotesAsCommandLineToArgvWDoes) {
+  const struct {
+    const char* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {R"("C:\Program Files\dl\dl.exe" -o {name} {uri})",
+       {R"(C:\Program Files\dl\dl.exe)", "-o", "{name}", "{uri}"}},
+      {R"(C:\dl.exe "a b" c\d "e\"f" %PATH% & x)",
+       {R"(C:\dl.exe)", "a b", R"(c\d)", R"(e"f)", "%PATH%", "&", "x"}},
+      {"  ", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words;
+    std::string error;
+    EXPECT_TRUE(SplitCommandLine(c.line, words, error)) << c.line;
+    EXPECT_EQ(words, c.words) << c.line;
+  }
+}
+#endif
 
 TEST(CommandFor, ReplacesPlaceholdersInsideEachWordOnly) {
   EXPECT_EQ(

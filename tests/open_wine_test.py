@@ -1,0 +1,223 @@
+#!/usr/bin/python3
+"""tarvik-open.exe under Wine on a display: a link of each scheme hands the
+exact request to a recorder registered as the http handler; a refused link
+hands nothing and shows its reason in a message box; /register, /register
+/force and /unregister leave exactly the per-user keys described, read back
+with reg query; and `wine start thunder://...` reaches the recorder through
+the handler's keys.
+
+Wine 8 looks handlers up in the machine's classes (HKEY_CLASSES_ROOT) only,
+so the launch paths are tested through machine-wide keys, and the per-user
+keys that /register writes are read back.
+
+Usage: open_wine_test.py tarvik-open.exe url_recorder.exe message_box_reader.exe
+                         wine-run.sh WINEPREFIX
+"""
+import getpass
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from handler_cases import SCHEMES, links_of, wait_until
+
+OPEN = RECORDER = READER = WINE_RUN = PREFIX = None
+USER_CLASSES = "HKEY_CURRENT_USER\\Software\\Classes\\"
+MACHINE_CLASSES = "HKEY_LOCAL_MACHINE\\Software\\Classes\\"
+FOREIGN = '"C:\\foreign\\downloader.exe" "%1"'
+
+# 测试.zip in GBK, as an old Chinese server names it.
+ADDRESS = b"http://127.0.0.1:8080/" + "测试.zip".encode("gbk")
+REQUEST = "http://127.0.0.1:8080/%B2%E2%CA%D4.zip"
+
+
+
+def dos_path(path):
+    """A Unix path as Wine's drive Z: shows it."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+
+class Wine:
+    def __init__(self, log):
+        self.environment = dict(os.environ, TARVIK_URL_LOG=str(log))
+
+    def command(self, *arguments):
+        return [WINE_RUN, "--prefix", PREFIX, *arguments]
+
+    def run(self, *arguments, check=False):
+        return subprocess.run(self.command(*arguments), env=self.environment,
+                              capture_output=True, timeout=180, check=check)
+
+    def start(self, *arguments):
+        return subprocess.Popen(self.command(*arguments), env=self.environment,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def reg(self, *arguments):
+        # In a Western locale, reg names the default value "(Default)".
+        return subprocess.run(self.command("reg", *arguments), capture_output=True, timeout=180,
+                              env=dict(self.environment, TARVIK_WINE_LOCALE="C.UTF-8"))
+
+    def keys(self, key):
+        """Every key under `key` with its values, as reg query /s lists
+        them: {subkey: {name: (type, data)}}; None when there is no key."""
+        result = self.reg("query", key, "/s")
+        if result.returncode != 0:
+            return None
+        # Wine's reg leaves out the line of a key without values.
+        tree = {"": {}}
+        current = None
+        for line in result.stdout.decode("utf-8", "replace").replace("\r", "").split("\n"):
+            if line.startswith("HKEY_"):
+                current = line[len(key):]
+                tree[current] = {}
+            elif line.startswith("    ") and current is not None:
+                match = re.match(r"    (.*?)    (REG_\w+)    ?(.*)$", line)
+                if match:
+                    tree[current][match.group(1)] = (match.group(2), match.group(3))
+        return tree
+
+    def delete(self, key):
+        self.reg("delete", key, "/f")
+
+
+class TarvikOpen(unittest.TestCase):
+    def setUp(self):
+        self.work = pathlib.Path(tempfile.mkdtemp())
+        self.log = self.work / "url.log"
+        self.wine = Wine(self.log)
+        self.program = dos_path(OPEN)
+        self.command = '"%s" "%%1"' % self.program
+        # The shell's handler of http: the recorder, machine-wide, as Wine
+        # reads it; what was there comes back afterwards.
+        key = MACHINE_CLASSES + "http\\shell\\open\\command"
+        before = self.wine.reg("query", key, "/ve").stdout.decode("utf-8", "replace")
+        match = re.search(r"REG_SZ    (.*)", before.replace("\r", ""))
+        self.addCleanup(self.restore, key, match.group(1) if match else None)
+        self.wine.reg("add", key, "/ve", "/d", '"%s" "%%1"' % dos_path(RECORDER), "/f")
+
+    def restore(self, key, value):
+        if value is None:
+            self.wine.delete(key)
+        else:
+            self.wine.reg("add", key, "/ve", "/d", value, "/f")
+
+    def recorded(self):
+        self.assertTrue(wait_until(lambda: self.log.exists() and self.log.read_text().count("\n")
+                                   >= 2), "the recorder was not started")
+        address = self.log.read_text().split("\n")[0]
+        self.log.unlink()
+        return address
+
+    def shown(self, caption, *arguments):
+        """Runs tarvik-open.exe, which must show a message box under
+        `caption`: returns the box's caption and text, its exit status and
+        its standard error."""
+        program = self.wine.start(OPEN, *arguments)
+        box = self.wine.run(READER, caption)
+        if box.returncode != 0:
+            program.kill()
+        out, err = program.communicate(timeout=180)
+        self.assertEqual(box.returncode, 0, "no message box '%s': %s" % (caption, err))
+        lines = box.stdout.decode("utf-8").replace("\r", "").split("\n")
+        return lines[0], "\n".join(lines[1:]).strip(), program.returncode, err.decode("utf-8")
+
+    def test_a_link_of_each_scheme_reaches_the_http_handler_as_its_exact_request(self):
+        for scheme, link in links_of(ADDRESS).items():
+            with self.subTest(scheme=scheme):
+                result = self.wine.run(OPEN, link)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(self.recorded(), REQUEST)
+
+    def test_refused_links_hand_nothing_and_show_why(self):
+        cases = [
+            (links_of(b"javascript:alert(document.cookie)")["thunder"],
+             "not an http, https or ftp address: javascript:alert(document.cookie)"),
+            # Cut one character past a whole group of four.
+            (links_of(ADDRESS)["qqdl"][:28],
+             "the link cannot be read whole: Base64 text is cut short"),
+        ]
+        for link, reason in cases:
+            with self.subTest(link=link):
+                caption, text, status, err = self.shown("Tarvik could not open", link)
+                self.assertEqual(caption, "Tarvik could not open the link")
+                self.assertIn(reason, text)
+                self.assertIn("tarvik-open: " + reason, err)
+                self.assertEqual(status, 4)
+                self.assertFalse(self.log.exists())
+
+    def test_register_and_unregister_write_and_remove_exactly_their_keys(self):
+        wine = self.wine
+        for scheme in SCHEMES:
+            wine.delete(USER_CLASSES + scheme)
+            self.addCleanup(wine.delete, USER_CLASSES + scheme)
+        wine.reg("add", USER_CLASSES + "flashget\\shell\\open\\command", "/ve", "/d", FOREIGN, "/f")
+        caption, text, status, _ = self.shown("Tarvik: registering", "/register")
+        self.assertIn("flashget: handled by %s; not replaced" % FOREIGN, text)
+        self.assertIn("thunder: registered: " + self.command, text)
+        self.assertEqual(status, 5)
+        ours = lambda scheme: {
+            "": {"(Default)": ("REG_SZ", "URL:%s link, opened by Tarvik" % scheme),
+                 "URL Protocol": ("REG_SZ", "")},
+            "\\DefaultIcon": {"(Default)": ("REG_SZ", '"%s",0' % self.program)},
+            "\\shell": {},
+            "\\shell\\open": {},
+            "\\shell\\open\\command": {"(Default)": ("REG_SZ", self.command)},
+        }
+        foreign = {"": {}, "\\shell": {}, "\\shell\\open": {},
+                   "\\shell\\open\\command": {"(Default)": ("REG_SZ", FOREIGN)}}
+        for scheme in SCHEMES:
+            self.assertEqual(wine.keys(USER_CLASSES + scheme),
+                             foreign if scheme == "flashget" else ours(scheme), scheme)
+
+        _, text, status, _ = self.shown("Tarvik: registering", "/register", "/force")
+        self.assertEqual(status, 0, text)
+        self.assertIn("flashget: replaced %s by %s" % (FOREIGN, self.command), text)
+        for scheme in SCHEMES:
+            self.assertEqual(wine.keys(USER_CLASSES + scheme), ours(scheme), scheme)
+
+        # Another program takes qqdl meanwhile: unregistering leaves it.
+        wine.reg("add", USER_CLASSES + "qqdl\\shell\\open\\command", "/ve", "/d", FOREIGN, "/f")
+        _, text, status, _ = self.shown("Tarvik: unregistering", "/unregister")
+        self.assertEqual(status, 0, text)
+        self.assertIn("qqdl: handled by %s, left as it is" % FOREIGN, text)
+        for scheme in ("thunder", "flashget", "fs2you"):
+            self.assertIsNone(wine.keys(USER_CLASSES + scheme), scheme)
+        left = ours("qqdl")
+        left["\\shell\\open\\command"] = {"(Default)": ("REG_SZ", FOREIGN)}
+        self.assertEqual(wine.keys(USER_CLASSES + "qqdl"), left)
+
+    def test_wine_start_reaches_the_recorder_through_the_machine_wide_keys(self):
+        key = MACHINE_CLASSES + "thunder"
+        self.assertIsNone(self.wine.keys(key), "the prefix already has a thunder handler")
+        self.addCleanup(self.wine.delete, key)
+        self.wine.reg("add", key, "/v", "URL Protocol", "/d", "", "/f")
+        self.wine.reg("add", key + "\\shell\\open\\command", "/ve", "/d", self.command, "/f")
+        result = self.wine.run("start", "/wait", links_of(ADDRESS)["thunder"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.recorded(), REQUEST)
+
+    def test_the_config_file_chooses_the_downloader(self):
+        appdata = pathlib.Path(PREFIX, "drive_c", "users", getpass.getuser(), "AppData", "Roaming")
+        config = appdata / "Tarvik" / "config"
+        config.parent.mkdir(parents=True, exist_ok=True)
+        self.addCleanup(config.unlink)
+        # Windows quoting: the path's backslashes stay as they are.
+        config.write_text('downloader = command\ncommand = "%s" {uri}\n' % dos_path(RECORDER))
+        result = self.wine.run(OPEN, links_of(ADDRESS)["qqdl"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.recorded(), REQUEST)
+
+        config.write_text("downloader = aria2\n")
+        caption, text, status, _ = self.shown("Tarvik could not open", links_of(ADDRESS)["qqdl"])
+        self.assertIn("config: line 1: unknown downloader 'aria2'", text)
+        self.assertEqual(status, 6)
+
+
+if __name__ == "__main__":
+    OPEN, RECORDER, READER, WINE_RUN, PREFIX = sys.argv[1:6]
+    del sys.argv[1:6]
+    unittest.main()
