@@ -46,6 +46,7 @@ bool LeavesRequestWhole(reading::WarningCode code) {
     case WarningCode::NotAnAddress:
     case WarningCode::BrokenPrefix:
     case WarningCode::NotSchemeLink:
+    case WarningCode::SecondLink:
     case WarningCode::NoGbkConverter:
     case WarningCode::RayFileCannotCarry:
     case WarningCode::kCount:

@@ -24,6 +24,16 @@ std::string CodeName(char32_t code) {
   return name;
 }
 
+// Where a second link starts in `text` after blanks, or npos.
+size_t SecondLinkIn(std::string_view text) {
+  for (size_t blank = text.find_first_of(" \t"); blank != text.npos;
+       blank = text.find_first_of(" \t", blank + 1)) {
+    const size_t next = text.find_first_not_of(" \t", blank);
+    if (next != text.npos && FormOf(text.substr(next)).field != ConverterField::Plain) return blank;
+  }
+  return text.npos;
+}
+
 }  // namespace
 
 Reader::Reader(const ReadOptions& options, Charsets& charsets)
@@ -96,7 +106,14 @@ void Reader::ReadInFull(std::string_view input, Reading& reading) {
       // so what the text's start made it holds for the address too.
       ReadPlain(StripAddressEnd(text), recognised, reading);
     } else {
-      ReadLinks(recognised.form, StripTrailingPunctuation(text), reading);
+      std::string_view link = text;
+      if (const size_t second = SecondLinkIn(text); second != text.npos) {
+        // Two links parted by a blank are two links, not one whose "+"
+        // became a blank: the first is read.
+        link = StripWrappers(text.substr(0, second));
+        Report({WarningCode::SecondLink}, reading);
+      }
+      ReadLinks(recognised.form, StripTrailingPunctuation(link), reading);
       if (reading.ok()) ShowAddress(reading);
     }
   }

@@ -21,6 +21,7 @@ enum class WarningCode : unsigned char {
   LineBreaks,
   Blanks,
   UrlSafeAlphabet,
+  SecondLink,
   // The Base64 text after its repairs.
   StrayCharacter,  // {0} the character as shown, {1} its position from 1
   CutShort,

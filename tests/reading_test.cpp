@@ -182,6 +182,13 @@ TEST_F(ReaderTest, RepairsMangledBase64TextAndSaysSo) {
       {"\"thunder://QUFodHRwOi8vYS5iL2M/eD1 fn5aWg\".",
        kAddress,
        {"Base64 text held blanks, read as '+'", "Base64 text lacks its padding"}},
+      // A blank before another link parts two links: it is no "+".
+      {kLink + " thunder://QUFodHRwOi8vYS5iL2RaWg==",
+       kAddress,
+       {"text holds more than one link: the first is read"}},
+      {"qqdl://aHR0cDovL2EuYi9j \t fs2you://YS5iL2Q=",
+       "http://a.b/c",
+       {"text holds more than one link: the first is read"}},
   };
   for (const Pasted& c : cases)
     Check(c);
