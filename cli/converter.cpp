@@ -53,6 +53,10 @@ bool NamesAFile(std::string_view text) {
   return true;
 }
 
+// Why --extract wrote nothing for a link that read without an error.
+constexpr std::string_view kIncomplete = "link is incomplete, not written: its address may be cut";
+constexpr std::string_view kNotWritten = "no address, not written";
+
 // An input as a message quotes it: on one line, and long ones cut short.
 void AppendQuoted(std::string& out, std::string_view input) {
   constexpr size_t kShown = 80;
@@ -67,7 +71,7 @@ Converter::Converter(const Options& options, reading::Charsets& charsets)
       charsets_(charsets),
       read_options_{options.from, options.charset, options.strict},
       reader_(read_options_, charsets),
-      extractor_(options.from),
+      batch_(read_options_, charsets),
       to_field_(FieldOf(options.to)),
       // The short way writes without checking what the link carries.
       short_way_(
@@ -81,23 +85,50 @@ uint64_t Converter::Convert(std::string_view input, long long number, Output& ou
     if (short_way_ && WriteEveryday(input, out)) return 0;
     return ConvertOne(input, number, out, messages);
   }
-  found_.clear();
-  extractor_.Feed(input, number, found_);
-  return ConvertFound(out, messages);
+  out_ = &out;
+  messages_ = &messages;
+  failures_ = 0;
+  batch_.Feed(input, number, *this);
+  return failures_;
 }
 
 uint64_t Converter::Finish(Output& out, Output& messages) {
   if (!options_.extract) return 0;
-  found_.clear();
-  extractor_.Finish(found_);
-  return ConvertFound(out, messages);
+  out_ = &out;
+  messages_ = &messages;
+  failures_ = 0;
+  batch_.Finish(*this);
+  return failures_;
 }
 
-uint64_t Converter::ConvertFound(Output& out, Output& messages) {
-  uint64_t failures = 0;
-  for (const reading::FoundLink& link : found_)
-    failures += ConvertOne(link.text, link.line, out, messages);
-  return failures;
+void Converter::Prepare(reading::Reading& reading) {
+  if (to_field_) {
+    reader_.CheckCarried(*to_field_, reading);
+  } else if (options_.to == OutputForm::All) {
+    for (const ConverterField field : kLinkFields)
+      reader_.CheckCarried(field, reading);
+  }
+  if (options_.to == OutputForm::Aria2 && reading.ok()) {
+    reading::NameFile(reading.bytes, options_.charset, charsets_, name_);
+    if (name_.shortened)
+      reading.warnings.push_back(
+          {reading::WarningCode::FileNameCut, {std::to_string(reading::kLongestFileName), ""}});
+  }
+}
+
+void Converter::Row(reading::BatchRow& row) {
+  if (row.state == reading::RowState::Converted) Prepare(row.reading);
+  Tell(row.reading, row.input, row.line, *messages_);
+  if (row.state == reading::RowState::Converted && row.reading.ok()) {
+    Write(row.reading, *out_);
+    return;
+  }
+  ++failures_;
+  if (!row.reading.ok()) return;
+  line_.assign("line ").append(std::to_string(row.line)).append(": ");
+  line_.append(row.state == reading::RowState::Incomplete ? kIncomplete : kNotWritten);
+  line_ += '\n';
+  messages_->Append(line_);
 }
 
 uint64_t Converter::ConvertOne(std::string_view input, long long number, Output& out,
@@ -108,25 +139,24 @@ uint64_t Converter::ConvertOne(std::string_view input, long long number, Output&
   } else {
     reader_.Read(input, reading_);
   }
-  if (reading_.ok() && options_.extract && !distinct_.Insert(reading_.bytes)) return 0;
-  if (to_field_) {
-    reader_.CheckCarried(*to_field_, reading_);
-  } else if (options_.to == OutputForm::All) {
-    for (const ConverterField field : kLinkFields)
-      reader_.CheckCarried(field, reading_);
-  }
-  if (options_.to == OutputForm::Aria2 && reading_.ok()) {
-    reading::NameFile(reading_.bytes, options_.charset, charsets_, name_);
-    if (name_.shortened)
-      reading_.warnings.push_back(
-          {reading::WarningCode::FileNameCut, {std::to_string(reading::kLongestFileName), ""}});
-  }
+  Prepare(reading_);
   if (reading_.warnings.empty() && reading_.ok()) {
-    Write(out);
+    Write(reading_, out);
     return 0;
   }
+  Tell(reading_, input, number, messages);
+  if (!reading_.ok()) {
+    out.Append("\n");
+    return 1;
+  }
+  Write(reading_, out);
+  return 0;
+}
+
+void Converter::Tell(const reading::Reading& reading, std::string_view input, long long number,
+                     Output& messages) {
   const std::string prefix = "line " + std::to_string(number) + ": ";
-  for (const reading::Warning& warning : reading_.warnings) {
+  for (const reading::Warning& warning : reading.warnings) {
     line_.assign(prefix).append("warning: ");
     const bool not_an_address = warning.code == reading::WarningCode::NotAnAddress;
     if (not_an_address) {
@@ -141,16 +171,12 @@ uint64_t Converter::ConvertOne(std::string_view input, long long number, Output&
     line_ += '\n';
     messages.Append(line_);
   }
-  if (!reading_.ok()) {
+  if (!reading.ok()) {
     line_.assign(prefix);
-    reading::AppendMessage(line_, *reading_.error, reading::Language::English);
+    reading::AppendMessage(line_, *reading.error, reading::Language::English);
     line_ += '\n';
     messages.Append(line_);
-    out.Append("\n");
-    return 1;
   }
-  Write(out);
-  return 0;
 }
 
 // Writes what the full way would write for an everyday input, which reads
@@ -175,7 +201,7 @@ bool Converter::WriteEveryday(std::string_view input, Output& out) {
   return true;
 }
 
-void Converter::Write(Output& out) {
+void Converter::Write(const reading::Reading& reading, Output& out) {
   const auto write_form = [&](ConverterField field) {
     if (options_.to == OutputForm::All) {
       out.Append(FormName(field));
@@ -183,9 +209,9 @@ void Converter::Write(Output& out) {
     }
     if (field == ConverterField::Plain) {
       OutputSink sink{out};
-      AppendOnOneLine(sink, reading_.Text());
+      AppendOnOneLine(sink, reading.Text());
     } else {
-      links_.Write(field, reading_.bytes, out);
+      links_.Write(field, reading.bytes, out);
     }
     out.Append("\n");
   };
@@ -193,7 +219,7 @@ void Converter::Write(Output& out) {
     case OutputForm::Uri:
     case OutputForm::Aria2: {
       OutputSink sink{out};
-      reading::AppendRequest(sink, reading_.bytes);
+      reading::AppendRequest(sink, reading.bytes);
       out.Append("\n");
       if (options_.to == OutputForm::Aria2 && !name_.text.empty()) {
         out.Append("  out=");

@@ -1,8 +1,10 @@
 #pragma once
 // The conversion of one input of tarvik-cli: reads it with the reading layer
 // and writes the requested form (or all five) as output lines. With
-// --extract the input is free text, and each distinct address found in it is
-// written once, in the order first seen.
+// --extract the inputs are the lines of free text, read as a batch
+// (reading/batch.h): each distinct address found in it is written once, in
+// the order first seen; a link that is incomplete or failed is told of and
+// not written.
 
 #include <cstdint>
 #include <optional>
@@ -14,13 +16,13 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "reading/charsets.h"
-#include "reading/extract.h"
+#include "reading/batch.h"
 #include "reading/reader.h"
 #include "reading/request.h"
 
 namespace tarvik::cli {
 
-class Converter {
+class Converter : private reading::BatchSink {
  public:
   Converter(const Options& options, reading::Charsets& charsets);
 
@@ -28,7 +30,8 @@ class Converter {
   // break), numbered `number`. Output lines go to `out`, each ending in "\n";
   // messages ("line N: warning: WHAT", "line N: REASON"), each ending in "\n",
   // go to `messages`. Returns the number of inputs that failed --strict; each
-  // wrote one empty line.
+  // wrote one empty line. With --extract, also those of the links found that
+  // were not written, and no line is written for them.
   uint64_t Convert(std::string_view input, long long number, Output& out, Output& messages);
 
   // The end of a source of inputs (an argument, a file): with --extract, a
@@ -37,19 +40,28 @@ class Converter {
   uint64_t Finish(Output& out, Output& messages);
 
  private:
-  uint64_t ConvertFound(Output& out, Output& messages);
+  void Row(reading::BatchRow& row) override;
+  // Before `reading` is written: adds the warnings (or, under --strict, the
+  // error) for the links written that cannot carry its address, and for
+  // --to aria2 names its file (name_).
+  void Prepare(reading::Reading& reading);
   uint64_t ConvertOne(std::string_view input, long long number, Output& out, Output& messages);
+  // Tells of the warnings of `reading`, and of its error where it has one.
+  void Tell(const reading::Reading& reading, std::string_view input, long long number,
+            Output& messages);
   bool WriteEveryday(std::string_view input, Output& out);
-  void Write(Output& out);
+  void Write(const reading::Reading& reading, Output& out);
 
   const Options& options_;
   reading::Charsets& charsets_;
   reading::ReadOptions read_options_;
   reading::Reader reader_;
   reading::Reading reading_;
-  reading::Extractor extractor_;
-  reading::DistinctAddresses distinct_;
-  std::vector<reading::FoundLink> found_;
+  reading::Batch batch_;
+  // Where the rows of the batch go during a call, and how many failed.
+  Output* out_ = nullptr;
+  Output* messages_ = nullptr;
+  uint64_t failures_ = 0;
   LinkWriter links_;
   std::string line_;
   // The name of the address written --to aria2.

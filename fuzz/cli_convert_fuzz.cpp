@@ -1,5 +1,6 @@
 // One input of tarvik-cli under several option sets, which between them write
-// every output form: it never fails outside --strict, gives exactly one
+// every output form: it never fails outside --strict and --extract (which
+// fails the links it does not write), gives exactly one
 // result per input (as many lines as its form's row says), a strict failure
 // is one empty line and one message, every message is one line, a request is
 // printable ASCII, every file name is one that downloaders can save under,
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckNoControls(out.text);
     CheckNoControls(messages.text);
     // A system without a GBK converter fails an input in any mode.
-    FUZZ_CHECK(options.strict || failures == 0 ||
+    FUZZ_CHECK(options.strict || options.extract || failures == 0 ||
                messages.text.find("no GBK converter") != std::string::npos);
     if (options.to == tarvik::cli::OutputForm::Uri) {
       for (const char c : out.text)

@@ -51,6 +51,17 @@ void CheckBase64Text(std::string_view base64, size_t decoded, bool pedantic,
     findings.push_back({WarningCode::StrayBits});
 }
 
+bool ReadsWhole(std::string_view base64, size_t decoded) {
+  const size_t data = Base64DataLength(base64, decoded);
+  size_t end = data;
+  while (end < base64.size() && end - data < 2 && base64[end] == '=')
+    ++end;
+  if (end < base64.size() || data % 4 == 1) return false;
+  const size_t pads = end - data;
+  if (data % 4 == 0 || (data + pads) % 4 == 0) return true;
+  return pads == 0 && !HasStrayBits(base64, data);
+}
+
 bool HasStrayBits(std::string_view base64, size_t data) {
   // The bits that padding leaves over in the last character are zero in any
   // text that an encoder wrote.

@@ -26,6 +26,13 @@ size_t Base64DataLength(std::string_view base64, size_t decoded);
 void CheckBase64Text(std::string_view base64, size_t decoded, bool pedantic,
                      std::vector<Warning>& findings);
 
+// Whether `base64`, of which the lenient decoder made `decoded` bytes, is
+// read whole: nothing stray after its alphabet characters and padding, no
+// character left over, and, where the padding is missing, no bits left over
+// either (so that the text is how an encoder that leaves the padding out
+// writes it, not one cut short).
+bool ReadsWhole(std::string_view base64, size_t decoded);
+
 // Whether the padded Base64 text `base64`, whose first `data` characters
 // (not a multiple of four) are its alphabet characters, has bits left over
 // in the last of them: no encoder writes them, but they change nothing.

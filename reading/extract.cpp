@@ -1,7 +1,13 @@
 #include "reading/extract.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 #include "conversion/base64.h"
 #include "conversion/link_schemes.h"
+#include "reading/charsets.h"
+#include "reading/checks.h"
 #include "reading/forms.h"
 #include "reading/html.h"
 #include "reading/repairs.h"
@@ -9,107 +15,578 @@
 namespace tarvik::reading {
 namespace {
 
+// A chain of pieces is settled once it has this many: no wrapped link needs
+// more, and each costs a decode when the chain is settled.
+constexpr size_t kMostPieces = 16;
+// The word that a link glued to it has taken in is looked for this far back
+// from the link's end.
+constexpr size_t kMostGlued = 64;
+
+// How a link's scheme name and its ":" and "//" may stand in a text.
+constexpr std::string_view kColons[] = {":", "\xEF\xBC\x9A", "\\u003a", "%3a"};
+constexpr std::string_view kSlashes[] = {"/", "\xEF\xBC\x8F", "\\/", "\\u002f", "%2f"};
+// What lets a long word wrap and shows nothing: zero-width space, non-joiner,
+// joiner, word joiner, byte-order mark, soft hyphen, and HTML's tag for it.
+constexpr std::string_view kInvisible[] = {"\xE2\x80\x8B", "\xE2\x80\x8C", "\xE2\x80\x8D",
+                                           "\xE2\x81\xA0", "\xEF\xBB\xBF", "\xC2\xAD",
+                                           "<wbr>",        "<wbr/>",       "<wbr />"};
+// What breaks a line's text where it was wrapped: blanks, a tab, the no-break
+// and ideographic spaces, HTML's line break.
+constexpr std::string_view kBreaks[] = {" ",    "\t",    "\xC2\xA0", "\xE3\x80\x80",
+                                        "<br>", "<br/>", "<br />"};
+
+template <size_t N>
+size_t MatchAny(std::string_view text, const std::string_view (&list)[N]) {
+  for (const std::string_view item : list) {
+    if (StartsWithIgnoringCase(text, item)) return item.size();
+  }
+  return 0;
+}
+
 bool InAlphabet(char c) {
   return Base64Value(static_cast<unsigned char>(c)) >= 0;
 }
 
-// A Base64 text in free text: where it ends, how many characters of Base64
-// it stands for (an escape is one), and whether it ends in padding.
+// The characters that a link's Base64 text holds as they are: the alphabet
+// and the URL-safe "-" and "_".
+bool IsTextCharacter(char c) {
+  return InAlphabet(c) || c == '-' || c == '_';
+}
+
+struct Prefix {
+  ConverterField field = ConverterField::Plain;
+  size_t length = 0;
+  bool percent_encoded = false;
+};
+
+Prefix PrefixAt(std::string_view text) {
+  for (const ConverterField field : kLinkFields) {
+    const std::string_view prefix = SchemeOf(field).prefix;
+    const std::string_view name = prefix.substr(0, prefix.find(':'));
+    if (!StartsWithIgnoringCase(text, name)) continue;
+    size_t at = name.size();
+    const bool percent_encoded = at < text.size() && text[at] == '%';
+    const size_t colon = MatchAny(text.substr(at), kColons);
+    if (colon == 0) return {};
+    at += colon;
+    for (int i = 0; i < 2; ++i) {
+      const size_t slash = MatchAny(text.substr(at), kSlashes);
+      if (slash == 0 || (text[at] == '%') != percent_encoded) return {};
+      at += slash;
+    }
+    return {field, at, percent_encoded};
+  }
+  return {};
+}
+
+// The character that JSON's escape at `at` of `text` stands for, where it is
+// one that Base64 text holds ("\/", "\u002b", "\u002f", "\u003d"), and its
+// length; else length 0.
+std::pair<char, size_t> JsonEscapeAt(std::string_view text, size_t at) {
+  static constexpr std::pair<std::string_view, char> kEscapes[] = {
+      {"\\/", '/'}, {"\\u002b", '+'}, {"\\u002f", '/'}, {"\\u003d", '='}};
+  if (at >= text.size() || text[at] != '\\') return {0, 0};
+  for (const auto& [escape, c] : kEscapes) {
+    if (StartsWithIgnoringCase(text.substr(at), escape)) return {c, escape.size()};
+  }
+  return {0, 0};
+}
+
+// One piece of Base64 text: where it lies in its line, how many characters
+// of Base64 it stands for (an escape is one), and its padding.
 struct Run {
   size_t end = 0;
   size_t characters = 0;
-  bool padded = false;
+  size_t pads = 0;
 };
 
-// The Base64 text that starts at `at`, as a link found in text may hold it:
-// the alphabet, the URL-safe "-" and "_", escapes of "+" and "/", then up to
-// two padding characters, plain or escaped.
-Run RunInText(std::string_view text, size_t at) {
-  Run run{at, 0, false};
-  for (;; ++run.characters) {
-    if (run.end < text.size() &&
-        (InAlphabet(text[run.end]) || text[run.end] == '-' || text[run.end] == '_')) {
-      ++run.end;
-    } else if (const char c = EscapedBase64At(text, run.end); c == '+' || c == '/') {
-      run.end += 3;
+// Reads the Base64 text at `at` of `line`, at most `most` characters of it,
+// appending it to `out`: the alphabet, the URL-safe "-" and "_", percent
+// escapes of "+" and "/" (kept for the reading to repair), JSON's escapes
+// (undone), then up to two padding characters; invisible characters are
+// passed over.
+Run ReadRun(std::string_view line, size_t at, std::string& out, size_t most = SIZE_MAX) {
+  Run run{at, 0, 0};
+  while (run.characters < most && run.end < line.size()) {
+    // A span of plain characters is copied at once: a long link is then
+    // held in a string of its own size.
+    size_t span = run.end;
+    const size_t span_end = line.size() - run.end > most - run.characters
+                                ? run.end + (most - run.characters)
+                                : line.size();
+    while (span < span_end && IsTextCharacter(line[span]))
+      ++span;
+    if (span > run.end) {
+      out.append(line.substr(run.end, span - run.end));
+      run.characters += span - run.end;
+      run.end = span;
+      continue;
+    }
+    const size_t p = run.end;
+    if (const char escaped = EscapedBase64At(line, p); escaped == '+' || escaped == '/') {
+      out.append(line.substr(p, 3));
+      run.end += 2;
+    } else if (const auto [json, length] = JsonEscapeAt(line, p); json == '+' || json == '/') {
+      out += json;
+      run.end += length - 1;
+    } else if (const size_t invisible = MatchAny(line.substr(p), kInvisible); invisible > 0) {
+      run.end += invisible;
+      continue;
     } else {
       break;
     }
+    ++run.end;
+    ++run.characters;
   }
-  for (int pad = 0; pad < 2; ++pad, ++run.characters) {
-    if (run.end < text.size() && text[run.end] == '=') {
-      ++run.end;
-    } else if (EscapedBase64At(text, run.end) == '=') {
+  while (run.pads < 2 && run.characters + run.pads < most && run.end < line.size()) {
+    const size_t p = run.end;
+    if (line[p] == '=') {
+      out += '=';
+      run.end += 1;
+    } else if (EscapedBase64At(line, p) == '=') {
+      out.append(line.substr(p, 3));
       run.end += 3;
+    } else if (const auto [json, length] = JsonEscapeAt(line, p); json == '=') {
+      out += '=';
+      run.end += length;
     } else {
       break;
     }
-    run.padded = true;
+    ++run.pads;
   }
   return run;
 }
 
-// Whether `next`, the Base64 text that starts a line, goes on with the link
-// `held` broken at the end of the line before: for a scheme with a back
-// marker, when the joined payload ends in it; else always.
-bool Continues(const Form& form, std::string_view held, std::string_view next) {
-  const std::string_view marker = SchemeOf(form.field).back_marker;
-  if (marker.empty()) return true;
-  std::string joined(held.substr(form.prefix_length));
-  joined.append(next);
-  std::vector<WarningCode> repairs;
-  RepairBase64(joined, repairs);
-  std::string payload;
-  AppendBase64Decoded(payload, joined);
-  return payload.size() >= marker.size() &&
-         payload.compare(payload.size() - marker.size(), marker.size(), marker) == 0;
+// The length of the breaks at `at` of `line`.
+size_t BreakAt(std::string_view line, size_t at) {
+  size_t end = at;
+  while (end < line.size()) {
+    const size_t length = MatchAny(line.substr(end), kBreaks);
+    if (length == 0) break;
+    end += length;
+  }
+  return end - at;
+}
+
+// Whether the text after a break may be the rest of a link: it starts with
+// Base64 text, and no link or address starts there.
+bool StartsPiece(std::string_view text) {
+  if (text.empty()) return false;
+  const char c = text[0];
+  if (!(InAlphabet(c) || c == '-' || c == '_' || c == '=' || EscapedBase64At(text, 0) != 0 ||
+        JsonEscapeAt(text, 0).second > 0)) {
+    return false;
+  }
+  return PrefixAt(text).length == 0 && !HasScheme(text);
+}
+
+// Whether `bytes` could be a GB18030 text: its bytes beyond ASCII form
+// two-byte or four-byte codes.
+bool IsGb18030Shaped(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    if (byte(i) < 0x80) {
+      ++i;
+    } else if (byte(i) == 0x80 || byte(i) == 0xFF || i + 1 >= bytes.size()) {
+      return false;
+    } else if (byte(i + 1) >= 0x40 && byte(i + 1) <= 0xFE && byte(i + 1) != 0x7F) {
+      i += 2;
+    } else if (byte(i + 1) >= 0x30 && byte(i + 1) <= 0x39 && i + 3 < bytes.size() &&
+               byte(i + 2) >= 0x81 && byte(i + 2) <= 0xFE && byte(i + 3) >= 0x30 &&
+               byte(i + 3) <= 0x39) {
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether `address` could be what a link carries: printable, text in
+// UTF-8 or GB18030, and, unless the scheme restores its front, starting with
+// a URI scheme.
+bool IsPlausibleAddress(std::string_view address, bool needs_scheme) {
+  if (address.empty() || (needs_scheme && !HasScheme(address))) return false;
+  for (const char c : address) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') return false;
+  }
+  return IsValidUtf8(address) || IsGb18030Shaped(address);
+}
+
+// How well `address` ends, as a whole one does: 2 in a file name with an
+// extension (before any query), 1 in a folder's "/", else 0 (no path, or a
+// name that may go on). `has_scheme`: the address starts with "scheme://"
+// (else with its host).
+int EndingOf(std::string_view address, bool has_scheme) {
+  size_t host = 0;
+  if (has_scheme) {
+    host = address.find("://");
+    if (host == address.npos) return 0;
+    host += 3;
+  }
+  const size_t path = address.find('/', host);
+  if (path == address.npos || path == host) return 0;
+  std::string_view last = address.substr(address.rfind('/') + 1);
+  if (last.empty()) return 1;
+  last = last.substr(0, last.find('?'));
+  const size_t dot = last.rfind('.');
+  if (dot == last.npos || dot == 0 || last.size() - dot - 1 < 2 || last.size() - dot - 1 > 5)
+    return 0;
+  for (const char c : last.substr(dot + 1)) {
+    if (!((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))) return 0;
+  }
+  return 2;
+}
+
+struct Fit {
+  bool whole = false;
+  // EndingOf the address that the text gives, also where it is not whole
+  // (read as the lenient decoder reads it).
+  int ending = 0;
+};
+
+// How `text`, the Base64 text of a `field` link as a FoundLink holds it,
+// reads: whole (see the header), and how well its address ends.
+Fit FitOf(ConverterField field, std::string_view text, std::string& base64, std::string& payload) {
+  base64.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\n') continue;
+    if (c == ' ' || c == '-') {
+      c = '+';
+    } else if (c == '_') {
+      c = '/';
+    } else if (const char escaped = EscapedBase64At(text, i); escaped != 0) {
+      c = escaped;
+      i += 2;
+    }
+    base64 += c;
+  }
+  payload.clear();
+  AppendBase64Decoded(payload, base64);
+  const LinkScheme& scheme = SchemeOf(field);
+  const bool markers = HoldsMarkers(field, payload);
+  const std::string_view address =
+      markers
+          ? std::string_view(payload).substr(
+                scheme.front_marker.size(),
+                payload.size() - scheme.front_marker.size() - scheme.back_marker.size())
+          : std::string_view(payload).substr(std::min(scheme.front_marker.size(), payload.size()));
+  Fit fit{false, EndingOf(address, scheme.restored_front.empty())};
+  size_t data = 0;
+  while (data < base64.size() && InAlphabet(base64[data]))
+    ++data;
+  const size_t pads = base64.size() - data;
+  fit.whole = markers && data > 0 && data % 4 != 1 && pads <= 2 &&
+              base64.find_first_not_of('=', data) == std::string::npos &&
+              (pads == 0 || (data + pads) % 4 == 0) &&
+              (data % 4 == 0 || !HasStrayBits(base64, data)) &&
+              IsPlausibleAddress(address, scheme.restored_front.empty());
+  return fit;
+}
+
+enum class Gap {
+  kNone,       // the first piece
+  kBlank,      // one blank, which may also have been a "+"
+  kBreak,      // breaks inside a line, or a line's end
+  kSoftBreak,  // a line's end after a quoted-printable "="
+};
+
+// The word after a prefix that has no Base64 text: up to a blank or markup.
+size_t WordEnd(std::string_view line, size_t at) {
+  while (at < line.size() && BreakAt(line, at) == 0 && line[at] != '<' && line[at] != '"' &&
+         line[at] != '\'')
+    ++at;
+  return at;
+}
+
+// The number of ASCII letters that `text` ends in: a link glued to the word
+// after it has taken them in.
+size_t LettersAtEnd(std::string_view text) {
+  size_t letters = 0;
+  while (letters < text.size() && ((text[text.size() - 1 - letters] | 0x20) >= 'a' &&
+                                   (text[text.size() - 1 - letters] | 0x20) <= 'z'))
+    ++letters;
+  return letters;
 }
 
 }  // namespace
 
-Extractor::Extractor(std::optional<ConverterField> only) : only_(only) {}
+// A link's pieces, from its prefix to the last piece that may go on it, and
+// the lines held since it started.
+struct Extractor::Chain {
+  struct Piece {
+    // The text of the first piece is in `head`, after the prefix.
+    std::string text;
+    Gap gap = Gap::kNone;
+    // The held line it lies in (the current line is the next index) and
+    // where.
+    size_t line = 0;
+    size_t start = 0;
+    Run run;
+  };
+  struct HeldLine {
+    std::string text;
+    long long number = 0;
+  };
 
-void Extractor::Feed(std::string_view line, long long number, std::vector<FoundLink>& found) {
+  Prefix prefix;
+  // The prefix, then the first piece's text: the link, where it is one
+  // piece, as most are.
+  std::string head;
+  size_t prefix_size = 0;
+  long long number = 0;
+  std::vector<Piece> pieces;
+  size_t count = 0;
+  std::vector<HeldLine> lines;
+  std::vector<HeldLine> rescanned;
+  bool holding = false;
+  FoundLink link;
+  std::string text;
+  std::string cut;
+  std::string base64;
+  std::string payload;
+
+  bool HasBackMarker() const { return !SchemeOf(prefix.field).back_marker.empty(); }
+
+  void Start(const Prefix& found, std::string_view as_written, long long line_number) {
+    prefix = found;
+    head.assign(found.percent_encoded ? as_written : SchemeOf(found.field).prefix);
+    prefix_size = head.size();
+    number = line_number;
+    count = 0;
+  }
+
+  std::string_view TextOf(size_t index) const {
+    return index == 0 ? std::string_view(head).substr(prefix_size)
+                      : std::string_view(pieces[index].text);
+  }
+
+  void Add(std::string_view line, size_t line_index, size_t at, Gap gap) {
+    if (count == pieces.size()) pieces.emplace_back();
+    Piece& piece = pieces[count];
+    std::string& out = count == 0 ? head : piece.text;
+    if (count > 0) out.clear();
+    ++count;
+    piece.gap = gap;
+    piece.line = line_index;
+    piece.start = at;
+    piece.run = ReadRun(line, at, out);
+  }
+
+  // The Base64 text of the first `used` pieces, the last one's replaced by
+  // `last_cut` where it is given, each break written as the reading takes
+  // it: a blank as "+" where `blanks_are_plus`, else as a line break.
+  void Join(size_t used, bool blanks_are_plus, const std::string* last_cut,
+            std::string& out) const {
+    out.clear();
+    for (size_t i = 0; i < used; ++i) {
+      switch (pieces[i].gap) {
+        case Gap::kNone:
+          break;
+        case Gap::kBlank:
+          out += blanks_are_plus ? ' ' : '\n';
+          break;
+        case Gap::kBreak:
+          out += '\n';
+          break;
+        case Gap::kSoftBreak:
+          out.pop_back();
+          out += '\n';
+          break;
+      }
+      out.append(i + 1 == used && last_cut != nullptr ? std::string_view(*last_cut) : TextOf(i));
+    }
+  }
+
+  Fit FitOfJoined(size_t used, bool blanks_are_plus, const std::string* last_cut = nullptr) {
+    Join(used, blanks_are_plus, last_cut, text);
+    return FitOf(prefix.field, text, base64, payload);
+  }
+
+  // Whether the last piece ends at the end of `line` in a single "=", which
+  // may be a quoted-printable soft break rather than padding.
+  bool MayBeSoftBreak(std::string_view line) const {
+    const Run& run = pieces[count - 1].run;
+    return run.pads == 1 && run.end == line.size() && line.back() == '=';
+  }
+
+  // Adds the pieces that follow the last one in `line` (held line
+  // `line_index`) across breaks; returns whether the chain is still open at
+  // the line's end.
+  bool Extend(std::string_view line, size_t line_index) {
+    for (;;) {
+      const Run& run = pieces[count - 1].run;
+      const bool soft = MayBeSoftBreak(line);
+      if (run.pads > 0 && !soft) return false;
+      const size_t at = run.end;
+      const size_t gap = BreakAt(line, at);
+      if (at + gap < line.size() && (gap == 0 || run.pads > 0)) return false;
+      if (count >= kMostPieces) return false;
+      if (HasBackMarker() && FitOfJoined(count, false).whole) return false;
+      if (at + gap == line.size()) return true;
+      if (!StartsPiece(line.substr(at + gap))) return false;
+      Add(line, line_index, at + gap, gap == 1 && line[at] == ' ' ? Gap::kBlank : Gap::kBreak);
+    }
+  }
+
+  // How many pieces the link takes, and whether its blanks are "+": the
+  // most whose joined text reads whole, where the first piece alone does not
+  // end as well: for a scheme with a back marker, Extend added no piece
+  // after the marker; for one without, the joined address must end better
+  // than the first piece's (read whole or not).
+  std::pair<size_t, bool> Choose() {
+    if (count == 1) return {1, false};
+    const Fit alone = FitOfJoined(1, false);
+    for (size_t used = count; used > 1; --used) {
+      bool has_blank = false;
+      for (size_t i = 1; i < used; ++i)
+        has_blank = has_blank || pieces[i].gap == Gap::kBlank;
+      for (const bool plus : {false, true}) {
+        if (plus && !has_blank) continue;
+        const Fit joined = FitOfJoined(used, plus);
+        if (joined.whole && (HasBackMarker() || joined.ending > alone.ending)) {
+          return {used, plus};
+        }
+      }
+    }
+    return {1, false};
+  }
+};
+
+Extractor::Extractor(std::optional<ConverterField> only)
+    : only_(only), chain_(std::make_unique<Chain>()) {}
+
+Extractor::~Extractor() = default;
+
+void Extractor::Feed(std::string_view line, long long number, FoundSink& sink) {
   if (line.find('&') != std::string_view::npos) {
     unescaped_ = UnescapeHtml(line);
     line = unescaped_;
   }
-  size_t at = 0;
-  if (held_) {
-    // The rest of a link broken at the end of the last line.
-    const size_t end = RunInText(line, 0).end;
-    if (end > 0 && Continues(held_form_, held_->text, line.substr(0, end))) {
-      held_->text.append("\n").append(line.substr(0, end));
-      held_->joined = true;
-      at = end;
-    }
-    found.push_back(std::move(*held_));
-    held_.reset();
-  }
-  for (; at < line.size(); ++at) {
-    if (!MayStartLink(line[at])) continue;
-    const Form form = FormOf(line.substr(at));
-    if (form.field == ConverterField::Plain || (only_ && *only_ != form.field)) continue;
-    const size_t base64 = at + form.prefix_length;
-    const Run run = RunInText(line, base64);
-    const size_t end = run.end;
-    if (end == base64) continue;
-    FoundLink link{std::string(line.substr(at, end - at)), number, false};
-    // Unpadded and not a whole number of groups at the end of the line: the
-    // text may go on in the next line.
-    if (end == line.size() && !run.padded && run.characters % 4 != 0) {
-      held_ = std::move(link);
-      held_form_ = form;
-      return;
-    }
-    found.push_back(std::move(link));
-    at = end - 1;
+  if (chain_->holding) {
+    Continue(line, number, sink);
+  } else {
+    Scan(line, number, 0, false, true, sink);
   }
 }
 
-void Extractor::Finish(std::vector<FoundLink>& found) {
-  if (held_) found.push_back(std::move(*held_));
-  held_.reset();
+void Extractor::Finish(FoundSink& sink) {
+  if (chain_->holding) SettleHeld({}, 0, false, sink);
+}
+
+// Settles the chain: gives its link, and returns the held line (the index
+// of `current` after the held ones) and the place in it where the link ends.
+std::pair<size_t, size_t> Extractor::Settle(std::string_view current, FoundSink& sink) {
+  Chain& chain = *chain_;
+  const auto [used, blanks_are_plus] = chain.Choose();
+  const Chain::Piece& last = chain.pieces[used - 1];
+  const std::string_view line =
+      last.line < chain.lines.size() ? std::string_view(chain.lines[last.line].text) : current;
+  size_t end = last.run.end;
+
+  // A link glued to the word after it ends where its text last reads whole
+  // within that word (for a scheme without a back marker, a longer word, and
+  // an address that ends in a file name).
+  const std::string* cut = nullptr;
+  const size_t letters = std::min(LettersAtEnd(chain.TextOf(used - 1)), kMostGlued);
+  if (last.run.pads == 0 && letters >= (chain.HasBackMarker() ? 2u : 4u) &&
+      !chain.FitOfJoined(used, blanks_are_plus).whole) {
+    const size_t characters = last.run.characters;
+    const size_t shortest = std::max<size_t>(characters - letters, 1);
+    for (size_t kept = characters - 1; kept >= shortest; --kept) {
+      chain.cut.clear();
+      const Run run = ReadRun(line, last.start, chain.cut, kept);
+      const Fit fit = chain.FitOfJoined(used, blanks_are_plus, &chain.cut);
+      if (fit.whole && (chain.HasBackMarker() || fit.ending == 2)) {
+        end = run.end;
+        cut = &chain.cut;
+        break;
+      }
+    }
+  }
+
+  FoundLink& link = chain.link;
+  link.line = chain.number;
+  link.joined = used > 1;
+  if (used == 1 && cut == nullptr) {
+    link.text.swap(chain.head);
+  } else {
+    chain.Join(used, blanks_are_plus, cut, chain.text);
+    link.text.assign(chain.head, 0, chain.prefix_size);
+    link.text.append(chain.text);
+  }
+  if (used == 1 && last.run.characters == 0 && last.run.pads == 0) {
+    // A prefix with nothing to decode: the word after it shows what it held.
+    const size_t word_end = WordEnd(line, end);
+    link.text.append(line.substr(end, word_end - end));
+    end = word_end;
+  }
+  sink.Link(link);
+  return {last.line, end};
+}
+
+// Settles the held chain and scans again what of the held lines and of
+// `current` (when `has_current`) its link did not take.
+void Extractor::SettleHeld(std::string_view current, long long number, bool has_current,
+                           FoundSink& sink) {
+  Chain& chain = *chain_;
+  chain.holding = false;
+  const auto [last_line, end] = Settle(current, sink);
+  std::vector<Chain::HeldLine>& lines = chain.rescanned;
+  lines.swap(chain.lines);
+  chain.lines.clear();
+  for (size_t i = last_line; i < lines.size(); ++i) {
+    // None of these starts a link that is held: their text after the link
+    // is breaks and Base64 text to the line's end.
+    Scan(lines[i].text, lines[i].number, i == last_line ? end : 0, i == last_line, false, sink);
+  }
+  const size_t held = lines.size();
+  lines.clear();
+  if (has_current) {
+    if (last_line == held) {
+      Scan(current, number, end, true, true, sink);
+    } else {
+      Scan(current, number, 0, false, true, sink);
+    }
+  }
+}
+
+void Extractor::Scan(std::string_view line, long long number, size_t from, bool touched,
+                     bool may_hold, FoundSink& sink) {
+  Chain& chain = *chain_;
+  for (size_t at = from; at < line.size(); ++at) {
+    if (!MayStartLink(line[at])) continue;
+    const Prefix prefix = PrefixAt(line.substr(at));
+    if (prefix.length == 0 || (only_ && *only_ != prefix.field)) continue;
+    touched = true;
+    chain.Start(prefix, line.substr(at, prefix.length), number);
+    const size_t line_index = chain.lines.size();
+    chain.Add(line, line_index, at + prefix.length, Gap::kNone);
+    if (chain.Extend(line, line_index) && may_hold) {
+      chain.lines.push_back({std::string(line), number});
+      chain.holding = true;
+      return;
+    }
+    // Settled within the line: the scan goes on behind the link.
+    at = Settle(line, sink).second - 1;
+  }
+  if (!touched) sink.Line(line, number);
+}
+
+void Extractor::Continue(std::string_view line, long long number, FoundSink& sink) {
+  Chain& chain = *chain_;
+  const size_t line_index = chain.lines.size();
+  const Gap gap = chain.MayBeSoftBreak(chain.lines.back().text) ? Gap::kSoftBreak : Gap::kBreak;
+  const size_t at = BreakAt(line, 0);
+  if (chain.count < kMostPieces && StartsPiece(line.substr(at))) {
+    chain.Add(line, line_index, at, gap);
+    if (chain.Extend(line, line_index)) {
+      chain.lines.push_back({std::string(line), number});
+      return;
+    }
+  }
+  SettleHeld(line, number, true, sink);
 }
 
 bool DistinctAddresses::Insert(std::string_view bytes) {

@@ -1,46 +1,89 @@
 #pragma once
-// Finds the links in free text (an HTML page, a forum post, a log), fed line
-// by line: in attribute values and in text, percent-encoded, and broken
-// across two lines where a mail or forum wrapped the Base64 text. Linear in
-// the length of the text.
+// Finds the links in free text (an HTML page, a forum post, a mail, a log,
+// JSON), fed line by line. Linear in the length of the text.
+//
+// A link is recognised by its scheme's name, in any case, and a separator
+// written as ":" and "//" plainly, full-width ("：", "／"), percent-encoded
+// ("%3A%2F%2F", as in a URL's query) or escaped as JSON writes them ("\/",
+// "\u003a"). What pages put into a long word so that it may wrap comes off
+// its Base64 text: zero-width characters, soft hyphens, "<wbr>"; and JSON's
+// escapes of "/", "+" and "=" are undone.
+//
+// Posts also break a link's Base64 text where they wrap it: at a line's end
+// (the rest on the next line, perhaps indented, perhaps after the "=" of a
+// quoted-printable soft break), or inside a line at blanks, a tab, a no-break
+// space or "<br>". A break is joined only where the joined text is what a
+// link would be (it decodes whole, with no stray bits, its markers in place,
+// to a printable address) and the text before the break does not already end
+// well: for a scheme with a back marker, the marker is not there yet; for one
+// without, the text alone does not read whole, or its address does not end
+// like a file or a folder where the joined one does. The text after a break
+// is never taken when it starts a link or an address: two links separated by
+// a blank stay two links. A link glued to the word after it ends where its
+// text last reads whole.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "conversion/converter_field.h"
-#include "reading/forms.h"
 
 namespace tarvik::reading {
 
 struct FoundLink {
-  // The link as it stands in the text (HTML references undone), the two
-  // halves joined when it was broken across lines. Read it with Reader.
+  // The link for Reader to read: its scheme's prefix (as it stands when it
+  // was percent-encoded), then its Base64 text, with what pages insert taken
+  // out. A joined break is a line break ("\n"); a blank that the joined text
+  // reads as "+" stays a blank; the reading repairs both and says so. A
+  // prefix with no Base64 text keeps the word after it ("thunder://!!!!"),
+  // which reads as a failure.
   std::string text;
   // The line it starts on.
   long long line = 0;
-  // Whether it was joined from two lines.
+  // Whether pieces of it were joined across a break.
   bool joined = false;
+};
+
+// Where the extractor's findings go, in the order of the text.
+class FoundSink {
+ public:
+  virtual void Link(FoundLink& link) = 0;
+  // A line in which no link starts and of which no link took a part, as it
+  // was fed (valid during the call).
+  virtual void Line(std::string_view line, long long number) = 0;
+
+ protected:
+  ~FoundSink() = default;
 };
 
 class Extractor {
  public:
   // `only`: find links of this form only.
   explicit Extractor(std::optional<ConverterField> only = std::nullopt);
+  ~Extractor();
 
-  // Appends to `found` the links that line `number` completes. A link that
-  // runs to the end of the line unfinished may go on in the next line, so it
-  // is held until that line (or Finish) comes.
-  void Feed(std::string_view line, long long number, std::vector<FoundLink>& found);
-  void Finish(std::vector<FoundLink>& found);
+  // Gives `sink` what line `number` completes. A link whose text runs to the
+  // end of a line unfinished may go on in the next lines: it and those lines
+  // are held until the link is settled, or Finish comes.
+  void Feed(std::string_view line, long long number, FoundSink& sink);
+  // The end of the text: what is held comes out.
+  void Finish(FoundSink& sink);
 
  private:
+  struct Chain;
+  void Scan(std::string_view line, long long number, size_t from, bool touched, bool may_hold,
+            FoundSink& sink);
+  void Continue(std::string_view line, long long number, FoundSink& sink);
+  std::pair<size_t, size_t> Settle(std::string_view current, FoundSink& sink);
+  void SettleHeld(std::string_view current, long long number, bool has_current, FoundSink& sink);
+
   std::optional<ConverterField> only_;
-  std::optional<FoundLink> held_;
-  Form held_form_;
   std::string unescaped_;
+  std::unique_ptr<Chain> chain_;
 };
 
 // Remembers the addresses seen, so that each distinct one is given once.
@@ -48,6 +91,7 @@ class DistinctAddresses {
  public:
   // Whether `bytes` was not seen before; remembers it.
   bool Insert(std::string_view bytes);
+  bool Contains(std::string_view bytes) const { return seen_.count(std::string(bytes)) > 0; }
 
  private:
   std::unordered_set<std::string> seen_;

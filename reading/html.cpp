@@ -52,8 +52,15 @@ void AppendUtf8(std::string& out, uint32_t code) {
 }
 
 std::string UnescapeHtml(std::string_view text) {
-  static constexpr std::pair<std::string_view, char> kNamed[] = {
-      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}, {"nbsp;", ' '}};
+  static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+      {"amp;", "&"},
+      {"lt;", "<"},
+      {"gt;", ">"},
+      {"quot;", "\""},
+      {"apos;", "'"},
+      {"nbsp;", " "},
+      {"shy;", "\xC2\xAD"},  // soft hyphen
+      {"ZeroWidthSpace;", "\xE2\x80\x8B"}};
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {

@@ -7,8 +7,9 @@
 
 namespace tarvik::reading {
 
-// Undoes HTML character references: &amp; &lt; &gt; &quot; &apos; &nbsp; and
-// numeric ones (&#38; &#x26;). Anything else stays as it is.
+// Undoes HTML character references: &amp; &lt; &gt; &quot; &apos; &nbsp; (as
+// a blank), &shy; &ZeroWidthSpace; and numeric ones (&#38; &#x26;). Anything
+// else stays as it is.
 std::string UnescapeHtml(std::string_view text);
 
 // Appends `code` (at most U+10FFFF) in UTF-8.

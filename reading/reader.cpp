@@ -60,6 +60,7 @@ void Reader::Clear(Reading& reading) {
   reading.charset = Charset::Raw;
   reading.warnings.clear();
   reading.error.reset();
+  reading.complete = true;
 }
 
 // The short way is the full way for the inputs on which each of its steps
@@ -195,9 +196,12 @@ void Reader::Decode(ConverterField field, std::string_view base64, std::string& 
 // `reading.bytes` holds the payload decoded from `base64`.
 void Reader::Check(ConverterField field, std::string_view base64, Reading& reading) {
   findings_.clear();
+  if (!ReadsWhole(base64, reading.bytes.size())) reading.complete = false;
   CheckBase64Text(base64, reading.bytes.size(), options_.strict, findings_);
+  const size_t text_findings = findings_.size();
   CheckPayload(field, reading.bytes, findings_);
   if (AddressFromPayload(field, reading.bytes)) findings_.push_back({WarningCode::ZeroByte});
+  if (findings_.size() > text_findings) reading.complete = false;
   for (Warning& finding : findings_)
     Report(std::move(finding), reading);
 }

@@ -64,6 +64,12 @@ struct Reading {
   // Why the input was rejected (under strict, the first finding); none when
   // it was not.
   std::optional<Warning> error;
+  // Whether a link's text read whole: false where its Base64 text could not
+  // be decoded whole (a stray character, one left over, or padding missing
+  // where bits are left over), its payload lacked its markers or was cut at
+  // a zero byte (each also a warning): the address may then be cut short.
+  // Padding missing alone leaves it true: some encoders leave it out.
+  bool complete = true;
 
   bool ok() const { return !error; }
   // The address as readable text: UTF-8 where the charset was known, else

@@ -273,7 +273,17 @@ TEST(Converter, ExtractConvertsEveryLinkInFreeText) {
        "qqdl://aHR0cDovL2EuYi9j thunder://QUFodHRwOi8vYS5iL2NaWg==",
        "http://a.b/c\n"},
       {{"--extract", "--to", "qqdl"}, "[url]fs2you://YS5iL2M=[/url]", "qqdl://aHR0cDovL2EuYi9j\n"},
-      {{"--extract", "--strict"}, "x thunder://QUFaWg== y", "\n", "line 7: empty address\n"},
+      // What is not written is told of.
+      {{"--extract", "--strict"}, "x thunder://QUFaWg== y", "", "line 7: empty address\n"},
+      {{"--extract"},
+       "x thunder://QUFaWg== y",
+       "",
+       "line 7: warning: empty address\nline 7: no address, not written\n"},
+      {{"--extract"},
+       "cut: thunder://QUFodHRwOi8vYS5i",
+       "",
+       "line 7: warning: markers AA ... ZZ missing\n"
+       "line 7: link is incomplete, not written: its address may be cut\n"},
       // One download per address: in href and text, and in two schemes.
       {{"--extract"},
        "<a href=\"qqdl://aHR0cDovL2EuYi9j\">qqdl://aHR0cDovL2EuYi9j</a> or "

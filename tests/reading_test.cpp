@@ -498,6 +498,26 @@ TEST(FileNameOf, CutsALongNameInTheMiddleOfItsStemAtACharacterBoundary) {
   }
 }
 
+// The links that Extractor finds in `lines`, and "line N" for each line
+// it gives as one without a link.
+std::vector<std::string> FoundIn(const std::vector<std::string>& lines, bool with_lines = false) {
+  struct Collect final : FoundSink {
+    std::vector<std::string> found;
+    bool with_lines = false;
+    void Link(FoundLink& link) override { found.push_back(link.text); }
+    void Line(std::string_view, long long number) override {
+      if (with_lines) found.push_back("line " + std::to_string(number));
+    }
+  } collect;
+  collect.with_lines = with_lines;
+  Extractor extractor;
+  long long number = 0;
+  for (const std::string& line : lines)
+    extractor.Feed(line, ++number, collect);
+  extractor.Finish(collect);
+  return collect.found;
+}
+
 TEST(Extractor, FindsLinksWhereverAPostHoldsThem) {
   const struct {
     std::vector<std::string> lines;
@@ -517,21 +537,12 @@ TEST(Extractor, FindsLinksWhereverAPostHoldsThem) {
       // Cut where no marker follows: the next line is a word, not the rest.
       {{"thunder://QUFodHRwOi8vYS5iL2NaW", "Thanks"}, {"thunder://QUFodHRwOi8vYS5iL2NaW"}},
       {{"ends: qqdl://aHR0cDovL2EuYi9jZA"}, {"qqdl://aHR0cDovL2EuYi9jZA"}},
-      {{"thunder:// thunder://thunder:// no link"}, {"thunder://thunder"}},
+      // A prefix with no Base64 text is found, to be read as a failure.
+      {{"thunder:// thunder://thunder:// no link"}, {"thunder://", "thunder://thunder"}},
       {{"http://a.b/c and nothing else"}, {}},
   };
-  for (const auto& c : cases) {
-    Extractor extractor;
-    std::vector<FoundLink> found;
-    long long number = 0;
-    for (const std::string& line : c.lines)
-      extractor.Feed(line, ++number, found);
-    extractor.Finish(found);
-    std::vector<std::string> links;
-    for (const FoundLink& link : found)
-      links.push_back(link.text);
-    EXPECT_EQ(links, c.links) << c.lines.front();
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(FoundIn(c.lines), c.links) << c.lines.front();
 }
 
 TEST(UnescapeHtml, UndoesCharacterReferences) {

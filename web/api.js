@@ -144,6 +144,7 @@
       return {
         rows,
         converted: module._tarvik_batch_converted(),
+        incomplete: module._tarvik_batch_incomplete(),
         failed: module._tarvik_batch_failed(),
         duplicates: module._tarvik_batch_duplicates(),
         otherLines: module._tarvik_batch_other_lines(),

@@ -19,6 +19,7 @@
 
 #include "conversion/converter_field.h"
 #include "conversion/link_schemes.h"
+#include "reading/batch.h"
 #include "reading/extract.h"
 #include "reading/forms.h"
 #include "reading/reader.h"
@@ -127,22 +128,21 @@ void RunChange(int source, std::string_view input, int charset) {
   change.text_is_valid = reading::IsValidUtf8(reading.Text());
 }
 
-// The batch panel: every link found in a text, one row per distinct address.
-struct Batch {
+// The batch panel: the reading library's batch (reading/batch.h), packed for
+// the page.
+struct Batch final : reading::BatchSink {
   reading::ReadOptions options;
-  reading::Reader reader{options, SharedCharsets()};
-  reading::Reading reading;
-  std::vector<reading::FoundLink> found;
   std::string table;
+  // The downloads of the converted rows: exact requests one a line, and
+  // aria2's input file.
   std::string list;
   std::string aria2;
   std::string message;
   // The current row's aria2 entry, kept for both the file and the row.
   std::string entry;
-  int converted = 0;
-  int failed = 0;
-  int duplicates = 0;
-  int other_lines = 0;
+  reading::BatchCounts counts;
+
+  void Row(reading::BatchRow& row) override;
 };
 
 Batch& TheBatch() {
@@ -163,90 +163,65 @@ void AppendCell(std::string& table, std::string_view text) {
   table += '\x1F';
 }
 
-// One row: line, failed flag, input, readable address, then the warnings'
-// messages in each language (reading::Language), joined by 0x1D, the exact
-// request of `bytes` and its aria2 entry (`batch.entry`, empty for a failed
-// row); cells end in 0x1F, rows in 0x1E.
-void AppendRow(Batch& batch, long long line, bool failed, std::string_view input,
-               std::string_view address, const std::vector<reading::Warning>& warnings,
-               std::string_view bytes = {}) {
-  std::string& table = batch.table;
-  table += std::to_string(line);
+// A row's state as the packed table writes it.
+char StateCode(reading::RowState state) {
+  switch (state) {
+    case reading::RowState::Converted:
+      return '0';
+    case reading::RowState::Failed:
+      return '1';
+    case reading::RowState::Incomplete:
+      return '2';
+  }
+  return '1';
+}
+
+// One row of the packed table: the line it starts on; its state (0
+// converted, 1 failed, 2 incomplete: reading/batch.h); the input (the link
+// as found, or the line's address or damaged word); the readable address
+// (empty for a failed row); the warnings' messages in each language
+// (reading::Language), joined by 0x1D, a failed row's error the last of
+// them; the exact request and its aria2 entry (both empty for a failed
+// row). Cells end in 0x1F, rows in 0x1E. Only converted rows go into the
+// list and aria2's file; a page that offers the incomplete ones too takes
+// their request and entry from their rows.
+void Batch::Row(reading::BatchRow& row) {
+  const reading::Reading& reading = row.reading;
+  const bool failed = row.state == reading::RowState::Failed;
+  table += std::to_string(row.line);
   table += '\x1F';
-  table += failed ? '1' : '0';
+  table += StateCode(row.state);
   table += '\x1F';
-  AppendCell(table, input);
-  AppendCell(table, address);
+  AppendCell(table, row.input);
+  AppendCell(table, failed ? std::string_view() : reading.Text());
   for (int language = 0; language < kLanguageCount; ++language) {
-    std::string& message = batch.message;
-    for (size_t i = 0; i < warnings.size(); ++i) {
-      if (i > 0) table += '\x1D';
+    const auto append = [&](const reading::Warning& warning, bool first) {
+      if (!first) table += '\x1D';
       message.clear();
-      reading::AppendMessage(message, warnings[i], static_cast<reading::Language>(language));
+      reading::AppendMessage(message, warning, static_cast<reading::Language>(language));
       for (const char c : message)
         table += c == '\x1D' || c == '\x1E' || c == '\x1F' ? '?' : c;
-    }
+    };
+    for (size_t i = 0; i < reading.warnings.size(); ++i)
+      append(reading.warnings[i], i == 0);
+    if (reading.error) append(*reading.error, reading.warnings.empty());
     table += '\x1F';
   }
-  // A request is printable ASCII: it needs no cleaning.
-  reading::AppendRequest(table, bytes);
+  entry.clear();
+  if (!failed) {
+    reading::AppendAria2Entry(
+        entry, reading.bytes,
+        reading::FileNameOf(reading.bytes, options.charset, SharedCharsets()));
+    // A request is printable ASCII: it needs no cleaning.
+    reading::AppendRequest(table, reading.bytes);
+  }
   table += '\x1F';
-  AppendCell(table, bytes.empty() ? std::string_view() : batch.entry);
+  AppendCell(table, entry);
   table += '\x1E';
-}
-
-// Reads one input of the batch and adds its row, unless its address was seen.
-void AddInput(Batch& batch, reading::DistinctAddresses& seen, std::string_view input,
-              long long line) {
-  reading::Reading& reading = batch.reading;
-  batch.reader.Read(input, reading);
-  if (reading.bytes.empty()) {
-    reading.warnings.push_back({reading::WarningCode::NoAddress});
-    AppendRow(batch, line, true, input, reading.Text(), reading.warnings);
-    ++batch.failed;
-    return;
-  }
-  if (!seen.Insert(reading.bytes)) {
-    ++batch.duplicates;
-    return;
-  }
-  batch.entry.clear();
-  reading::AppendAria2Entry(
-      batch.entry, reading.bytes,
-      reading::FileNameOf(reading.bytes, batch.options.charset, SharedCharsets()));
-  AppendRow(batch, line, false, input, reading.Text(), reading.warnings, reading.bytes);
-  ++batch.converted;
-  reading::AppendRequest(batch.list, reading.bytes);
-  batch.list += '\n';
-  batch.aria2 += batch.entry;
-}
-
-// Whether a line without a link, as `text`, is a link damaged beyond
-// recognition (or its Base64 text without the prefix): one word of printable
-// ASCII outside markup, long enough for a link. Headings and prose
-// ("下载地址：", "Links:") are not.
-bool LooksLikeDamagedLink(std::string_view text) {
-  if (text.size() < 8) return false;
-  for (const char c : text) {
-    if (c <= ' ' || c >= '\x7F' || c == '<' || c == '>') return false;
-  }
-  return true;
-}
-
-// A line in which no link starts: a whole address is an input; a damaged
-// link is a failed input; other text is counted.
-void AddLineWithoutLink(Batch& batch, reading::DistinctAddresses& seen, std::string_view line,
-                        long long number) {
-  const std::string_view text = reading::StripWrappers(line);
-  if (text.empty()) return;
-  if (reading::HasScheme(text)) {
-    AddInput(batch, seen, line, number);
-  } else if (LooksLikeDamagedLink(text)) {
-    AppendRow(batch, number, true, text, "", {{reading::WarningCode::NotAnAddress}});
-    ++batch.failed;
-  } else {
-    ++batch.other_lines;
-  }
+  if (row.state != reading::RowState::Converted) return;
+  reading::AppendRequest(list, reading.bytes);
+  list += '\n';
+  aria2 += entry;
 }
 
 void RunBatch(std::string_view text, int charset) {
@@ -255,63 +230,20 @@ void RunBatch(std::string_view text, int charset) {
   batch.table.clear();
   batch.list.clear();
   batch.aria2.clear();
-  batch.converted = batch.failed = batch.duplicates = batch.other_lines = 0;
-  reading::Extractor extractor;
-  reading::DistinctAddresses seen;
-  // A line is settled once the next one is fed: a link that starts at its
-  // end may only then come out.
-  std::string_view previous;
-  long long previous_number = 0;
-  bool previous_has_link = false;
-  bool previous_continues = false;
-  const auto settle_previous = [&] {
-    if (previous_number > 0 && !previous_has_link && !previous_continues)
-      AddLineWithoutLink(batch, seen, previous, previous_number);
-  };
-  const auto take = [&](long long current) {
-    bool settled = false;
-    bool current_has_link = false;
-    bool current_continues = false;
-    for (const reading::FoundLink& link : batch.found) {
-      if (link.line < current) {
-        if (link.line == previous_number) {
-          previous_has_link = true;
-          current_continues = current_continues || link.joined;
-        }
-      } else {
-        if (!settled) settle_previous();
-        settled = true;
-        current_has_link = true;
-      }
-      AddInput(batch, seen, link.text, link.line);
-    }
-    if (!settled) settle_previous();
-    previous_has_link = current_has_link;
-    previous_continues = current_continues;
-  };
-  long long number = 0;
-  for (size_t at = 0; at <= text.size(); ++number) {
-    size_t end = text.find('\n', at);
-    if (end == text.npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    at = end + 1;
-    batch.found.clear();
-    extractor.Feed(line, number + 1, batch.found);
-    take(number + 1);
-    previous = line;
-    previous_number = number + 1;
-  }
-  batch.found.clear();
-  extractor.Finish(batch.found);
-  take(number + 1);
+  reading::Batch reader(batch.options, SharedCharsets());
+  reader.ReadText(text, batch);
+  batch.counts = reader.counts();
 }
 
 // The links in a text pasted into one field: how many, and the first.
-struct Pasted {
-  std::vector<reading::FoundLink> found;
+struct Pasted final : reading::FoundSink {
   int count = 0;
   std::string first;
+
+  void Link(reading::FoundLink& link) override {
+    if (count++ == 0) first = link.text;
+  }
+  void Line(std::string_view /*line*/, long long /*number*/) override {}
 };
 
 Pasted& ThePasted() {
@@ -321,20 +253,19 @@ Pasted& ThePasted() {
 
 void RunFind(std::string_view text) {
   Pasted& pasted = ThePasted();
-  pasted.found.clear();
+  pasted.count = 0;
+  pasted.first.clear();
   reading::Extractor extractor;
   long long number = 0;
   for (size_t at = 0;;) {
     const size_t end = std::min(text.find('\n', at), text.size());
     std::string_view line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    extractor.Feed(line, ++number, pasted.found);
+    extractor.Feed(line, ++number, pasted);
     if (end == text.size()) break;
     at = end + 1;
   }
-  extractor.Finish(pasted.found);
-  pasted.count = static_cast<int>(pasted.found.size());
-  pasted.first = pasted.found.empty() ? std::string() : pasted.found.front().text;
+  extractor.Finish(pasted);
 }
 
 std::string_view TextAt(const char* text, size_t size) {
@@ -417,17 +348,22 @@ EMSCRIPTEN_KEEPALIVE const char* tarvik_batch_list() {
 EMSCRIPTEN_KEEPALIVE const char* tarvik_batch_aria2() {
   return TheBatch().aria2.c_str();
 }
+// The counts of the rows in each state, of the duplicates left out, and of
+// the lines without a link.
 EMSCRIPTEN_KEEPALIVE int tarvik_batch_converted() {
-  return TheBatch().converted;
+  return static_cast<int>(TheBatch().counts.converted);
+}
+EMSCRIPTEN_KEEPALIVE int tarvik_batch_incomplete() {
+  return static_cast<int>(TheBatch().counts.incomplete);
 }
 EMSCRIPTEN_KEEPALIVE int tarvik_batch_failed() {
-  return TheBatch().failed;
+  return static_cast<int>(TheBatch().counts.failed);
 }
 EMSCRIPTEN_KEEPALIVE int tarvik_batch_duplicates() {
-  return TheBatch().duplicates;
+  return static_cast<int>(TheBatch().counts.duplicates);
 }
 EMSCRIPTEN_KEEPALIVE int tarvik_batch_other_lines() {
-  return TheBatch().other_lines;
+  return static_cast<int>(TheBatch().counts.other_lines);
 }
 
 // Finds the links in `text`, pasted into one field.

@@ -244,6 +244,31 @@ test('batch: a link wrapped across two lines is one input', () => {
   assert.equal(result.failed, 0);
 });
 
+test('batch: three states, counted; incomplete rows carry their request but stay out of the downloads', () => {
+  const text = [
+    'thunder://QUFodHRwOi8vYS5iL2NaWg==',
+    '下载：thunder://QUFodHRwOi8vYS5iL2Q',
+    '第99集 thunder://!!!!',
+    'qqdl://aHR0cDovL2EuYi9j qqdl://aHR0cDovL2EuYi9k',
+  ].join('\n');
+  const result = api.batch(text, 'auto');
+  assert.deepEqual(result.rows.map(r => [r.line, r.state, r.failed, r.address]), [
+    [1, 'converted', false, 'http://a.b/c'],
+    [2, 'incomplete', false, 'http://a.b'],
+    [3, 'failed', true, ''],
+    [4, 'converted', false, 'http://a.b/d'],
+  ]);
+  assert.ok(result.rows[1].warnings.map(w => w.en).includes('markers AA ... ZZ missing'));
+  assert.deepEqual([result.converted, result.incomplete, result.failed, result.duplicates], [2, 1, 1, 1]);
+  assert.equal(result.list, 'http://a.b/c\nhttp://a.b/d\n');
+  assert.deepEqual(result.rows.map(r => [r.request, r.aria2]), [
+    ['http://a.b/c', 'http://a.b/c\n  out=c\n'],
+    ['http://a.b', 'http://a.b\n'],
+    ['', ''],
+    ['http://a.b/d', 'http://a.b/d\n  out=d\n'],
+  ]);
+});
+
 test('batch: 10,000 links', () => {
   const lines = [];
   for (let i = 0; i < 10000; ++i) lines.push(linksOf(ascii(`http://a.b/${i}.zip`)).thunder);

@@ -605,10 +605,12 @@ class Batch(Page):
         self.type_into("batch-input", EXAMPLE["qqdl"])
         self.wait_batch()
         self.assertEqual([r[3] for r in self.rows()], ["http://a.b/c"])
+        self.assertFalse(self.element("batch-list").get_attribute("disabled"))
+        # Cut short, the link leaves stray bits: incomplete, and out of the downloads.
         self.element("batch-input").send_keys(Keys.BACKSPACE)
         self.wait_batch()
-        self.assertEqual([r[3] for r in self.rows()], ["http://a.b/"])
-        self.assertFalse(self.element("batch-list").get_attribute("disabled"))
+        self.assertEqual([(r[0], r[3]) for r in self.rows()], [("incomplete", "http://a.b/")])
+        self.assertTrue(self.element("batch-list").get_attribute("disabled"))
         self.clear("batch-input")
         self.wait_batch()
         self.assertEqual(self.rows(), [])
@@ -852,7 +854,7 @@ class Phone(Page):
         long_address = "http://a.b/" + "很长的文件名" * 20 + ".zip"
         self.paste_into("plain", long_address)
         self.paste_into("batch-input", "\n".join(
-            [links_of(long_address.encode("utf-8"))["thunder"], "x" * 300, "http://x.y/" + "z" * 300]))
+            [links_of(long_address.encode("utf-8"))["thunder"], "QUFo" + "x" * 296, "http://x.y/" + "z" * 300]))
         self.wait_batch()
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#batch-results tbody tr")), 3)
         widths = self.driver.execute_script(

@@ -1,0 +1,102 @@
+#pragma once
+// A batch: every link in a text (a page, a post, a list), read into rows and
+// counted. One way for every front end: the CLI's --extract, the page's
+// batch panel, the browser extension.
+//
+// Rows come in the order of the text, one for each distinct address:
+//   - each link that Extractor finds, read with Reader;
+//   - a line that holds no link and is, its wrappers taken off, one address
+//     ("scheme://...", or "magnet:?..."): counted and read as a link is, so
+//     that a list of links and addresses gives a row for each;
+//   - a word of a line without a link that is a link damaged beyond
+//     recognition: a prefix that is not whole ("thunder:/QUFo..."), or the
+//     Base64 text of a link without its prefix ("QUFodHRw...") — a failed row.
+// Each row is in one of three states:
+//   - converted: an address read whole (perhaps with warnings, such as a
+//     charset that stays unsure);
+//   - incomplete: an address, but the link was cut short, lacked padding or
+//     markers, or a join across a line's end was a guess: the address may be
+//     cut, so downloads leave it out unless the user asks for it;
+//   - failed: no address (no Base64 text, nothing that decodes), or an input
+//     that --strict rejects.
+// A converted address seen before is a duplicate, counted and given no row;
+// so is an incomplete one seen before in either state. Failed rows are all
+// given. Other lines with text are counted as lines without a link.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "reading/charsets.h"
+#include "reading/extract.h"
+#include "reading/reader.h"
+
+namespace tarvik::reading {
+
+enum class RowState { Converted, Incomplete, Failed };
+
+struct BatchRow {
+  // The line the input starts on.
+  long long line = 0;
+  RowState state = RowState::Converted;
+  // The link as found (see FoundLink::text), or the address or word of the
+  // line; valid during the call.
+  std::string_view input;
+  // Its reading: the address and its warnings (the reason a row failed is
+  // among them, or is the reading's error). The sink may add to it.
+  Reading& reading;
+};
+
+struct BatchCounts {
+  uint64_t converted = 0;
+  uint64_t incomplete = 0;
+  uint64_t failed = 0;
+  uint64_t duplicates = 0;
+  // Lines with text but no link, no address and no damaged link.
+  uint64_t other_lines = 0;
+};
+
+class BatchSink {
+ public:
+  virtual void Row(BatchRow& row) = 0;
+
+ protected:
+  ~BatchSink() = default;
+};
+
+class Batch : private FoundSink {
+ public:
+  // `options.from`, where given, keeps the links of that form only (and
+  // reads every address as it reads links: the dialog's way).
+  Batch(const ReadOptions& options, Charsets& charsets);
+
+  // Reads line `number` of a text (without its line break); gives `sink`
+  // the rows it completes. A link that may go on in the next line waits for
+  // it.
+  void Feed(std::string_view line, long long number, BatchSink& sink);
+  // The end of a text: gives what waits. The counts and the addresses seen
+  // go on into the next text.
+  void Finish(BatchSink& sink);
+
+  // Feeds every line of `text` (LF or CRLF, the last one with or without
+  // its line break), numbered from 1, then Finish.
+  void ReadText(std::string_view text, BatchSink& sink);
+
+  const BatchCounts& counts() const { return counts_; }
+
+ private:
+  void Link(FoundLink& link) override;
+  void Line(std::string_view line, long long number) override;
+  void Give(std::string_view input, long long line, RowState state);
+
+  ReadOptions options_;
+  Reader reader_;
+  Reading reading_;
+  Extractor extractor_;
+  DistinctAddresses converted_;
+  DistinctAddresses incomplete_;
+  BatchCounts counts_;
+  BatchSink* sink_ = nullptr;
+};
+
+}  // namespace tarvik::reading

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/system_charsets.h"
+#include "reading/batch.h"
+
+namespace tarvik::reading {
+namespace {
+
+// Each row as "STATE ADDRESS": C converted, I incomplete, F failed.
+using Rows = std::vector<std::string>;
+
+struct Result {
+  Rows rows;
+  BatchCounts counts;
+};
+
+Result RowsOf(std::string_view text, bool strict = false) {
+  struct Collect final : BatchSink {
+    Rows rows;
+    void Row(BatchRow& row) override {
+      const char* state = "C ";
+      if (row.state == RowState::Incomplete) state = "I ";
+      if (row.state == RowState::Failed) state = "F ";
+      rows.push_back(state + std::string(row.state == RowState::Failed ? "" : row.reading.Text()));
+    }
+  } collect;
+  const ReadOptions options{std::nullopt, Charset::Auto, strict};
+  cli::SystemCharsets charsets;
+  Batch batch(options, charsets);
+  batch.ReadText(text, collect);
+  return {collect.rows, batch.counts()};
+}
+
+// "http://dl.example.cn/movies/film.2024.zip", and the same as a RayFile and
+// a QQ Whirlwind link, whose Base64 texts have no padding to end them.
+const std::string kThunder = "QUFodHRwOi8vZGwuZXhhbXBsZS5jbi9tb3ZpZXMvZmlsbS4yMDI0LnppcFpa";
+const std::string kAddress = "http://dl.example.cn/movies/film.2024.zip";
+const std::string kQq = "qqdl://aHR0cDovL2RsLmV4YW1wbGUuY29tL2ZpbGVzL21vdmllLjIwMjQuMTA4MHAubWt2";
+const std::string kQqAddress = "http://dl.example.com/files/movie.2024.1080p.mkv";
+const std::string kRay = "fs2you://ZGwuZXhhbXBsZS5jb20vZmlsZXMvbW92aWUuMjAyNC4xMDgwcC5ta3Y";
+
+std::string Thunder(std::string_view before, std::string_view inside, size_t at = 13,
+                    std::string_view after = " thanks") {
+  return std::string(before) + "thunder://" + kThunder.substr(0, at) + std::string(inside) +
+         kThunder.substr(at) + std::string(after);
+}
+
+TEST(Batch, FindsLinksWholeHoweverPostsBreakThem) {
+  const std::string c = "C " + kAddress;
+  const std::string q = "C " + kQqAddress;
+  const struct {
+    std::string text;
+    Rows rows;
+    // Under --strict: a break that had to be joined is an error; what pages
+    // insert, and separators written otherwise, are not.
+    Rows strict;
+  } cases[] = {
+      // Wrapped where the first part is a whole number of groups.
+      {kQq.substr(0, 31) + "\n" + kQq.substr(31), {q}, {"F "}},
+      {kRay.substr(0, 29) + "\n" + kRay.substr(29), {q}, {"F "}},
+      {"thunder://QUFodHRwOi8vZGwuZXhh\nbXBsZS5jbi9hLnppcFpa\n",
+       {"C http://dl.example.cn/a.zip"},
+       {"F "}},
+      // Wrapped anywhere else.
+      {kQq.substr(0, 30) + "\n" + kQq.substr(30), {q}, {"F "}},
+      {kQq.substr(0, 33) + "\n" + kQq.substr(33), {q}, {"F "}},
+      {Thunder("see ", "\n", 12), {c}, {"F "}},
+      // An unpadded link at a line's end, and another on the next line.
+      {"qqdl://aHR0cDovL2EuYi9jLnppcA\nqqdl://aHR0cDovL2EuYi9kLnppcA\n",
+       {"C http://a.b/c.zip", "C http://a.b/d.zip"},
+       {"F ", "F "}},
+      // The prefix written otherwise.
+      {"x thunder\xEF\xBC\x9A//" + kThunder + " y", {c}, {c}},
+      {"x thunder:\xEF\xBC\x8F\xEF\xBC\x8F" + kThunder + " y", {c}, {c}},
+      {"x thunder://\xE2\x80\x8B" + kThunder + " y", {c}, {c}},
+      {"{\"u\":\"thunder:\\/\\/QUFodHRwOi8vYS5iL2M\\/eD1+fn5aWg==\"}",
+       {"C http://a.b/c?x=~~~"},
+       {"C http://a.b/c?x=~~~"}},
+      {"{\"u\":\"thunder\\u003a//" + kThunder + "\"}", {c}, {c}},
+      {"download: thunder://\n" + kThunder + "\n", {c}, {"F "}},
+      // What pages insert to let a long word wrap.
+      {Thunder("see ", "<wbr>"), {c}, {c}},
+      {Thunder("see ", "\xE2\x80\x8B"), {c}, {c}},
+      {Thunder("see ", "\xC2\xAD"), {c}, {c}},
+      {Thunder("see ", "&shy;"), {c}, {c}},
+      // Breaks inside a line.
+      {Thunder("see ", "<br>"), {c}, {"F "}},
+      {Thunder("see ", "<br />"), {c}, {"F "}},
+      {Thunder("see ", "&nbsp;"), {c}, {"F "}},
+      {Thunder("see ", " "), {c}, {"F "}},
+      {Thunder("see ", "\t"), {c}, {"F "}},
+      {kQq.substr(0, 31) + " " + kQq.substr(31), {q}, {"F "}},
+      // Over three lines, an indented second line, a quoted-printable soft
+      // break.
+      {"see thunder://" + kThunder.substr(0, 13) + "\n" + kThunder.substr(13, 20) + "\n" +
+           kThunder.substr(33) + "\nthanks",
+       {c},
+       {"F "}},
+      {Thunder("see ", "\n    "), {c}, {"F "}},
+      {Thunder("see ", "=\n", 12), {c}, {"F "}},
+      {Thunder("see ", "=\n", 13), {c}, {"F "}},
+      // Glued to the text around it.
+      {Thunder("下载", "", 0, "Download"), {c}, {c}},
+      {Thunder("", "", 0, "Thanks thunder://" + kThunder), {c}, {c}},
+      // Two links parted by a blank stay two.
+      {"thunder://QUFodHRwOi8vYS5iL2NaWg== thunder://QUFodHRwOi8vYS5iL2RaWg==",
+       {"C http://a.b/c", "C http://a.b/d"},
+       {"C http://a.b/c", "C http://a.b/d"}},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(RowsOf(test.text).rows, test.rows) << test.text;
+    EXPECT_EQ(RowsOf(test.text, true).rows, test.strict) << test.text;
+  }
+}
+
+// A join is right only where the joined text is what a link would be, and
+// the text before the break does not already end well.
+TEST(Batch, JoinsNoLineThatIsNotTheRestOfTheLink) {
+  const struct {
+    std::string text;
+    Rows rows;
+  } cases[] = {
+      {"get it: qqdl://aHR0cDovL2EuYi9jZC56aXA\nThanks for sharing\n", {"C http://a.b/cd.zip"}},
+      {"get it: fs2you://YS5iL2NkLnppcA\nThanks for sharing\n", {"C http://a.b/cd.zip"}},
+      {"get it: qqdl://aHR0cDovL2EuYi9jZC56aXA Thanks for sharing\n", {"C http://a.b/cd.zip"}},
+      {"whole: qqdl://aHR0cDovL2EuYi9j\nnext line", {"C http://a.b/c"}},
+      {"thunder://QUFodHRwOi8vYS5iL2NaWg\nQUFodHRwOi8vYS5iL2NaWg==", {"C http://a.b/c", "F "}},
+      {"thunder://QUFodHRwOi8vYS5iL2NaW\nThanks", {"I http://a.b/"}},
+      {"qqdl://aHR0cDovL2EuYi9j\n\naGk=", {"C http://a.b/c"}},
+      // Cut short, the link takes no word that would make it read whole.
+      {"qqdl://aHR0cDovL2EuYi9jZC56aX\nthanks", {"I http://a.b/cd.zi"}},
+      // Nor a rest that would give its address a control character.
+      {"qqdl://aHR0cDovL2EuYi9jAW\nQuemlw", {"I http://a.b/c\x01"}},
+  };
+  for (const auto& test : cases)
+    EXPECT_EQ(RowsOf(test.text).rows, test.rows) << test.text;
+}
+
+TEST(Batch, BrokenLinksAreRowsInOneOfThreeStates) {
+  const struct {
+    std::string text;
+    Rows rows;
+  } cases[] = {
+      // Failed, wherever they stand in their line.
+      {"第99集 thunder://!!!!", {"F "}},
+      {"备用：thunder://这个链接失效了", {"F "}},
+      {"下载：thunder://", {"F "}},
+      {"thunder://QUFaWg==", {"F "}},
+      {"QUFodHRwOi8vYS5iL2NaWg==", {"F "}},
+      {"see thunder:/QUFodHRwOi8vYS5iL2NaWg== here", {"F "}},
+      // Cut short: an address, perhaps cut.
+      {"下载：thunder://QUFodHRw", {"I ht"}},
+      {"qqdl://aHR0cDovL2EuYi9jZC56aX", {"I http://a.b/cd.zi"}},
+      // An address on its own line is a row; in prose it is not.
+      {"http://x.y/z", {"C http://x.y/z"}},
+      {"“magnet:?xt=urn:btih:abc”", {"C magnet:?xt=urn:btih:abc"}},
+      {"see http://x.y/z for more", {}},
+      // Headings, labels, prose and code are lines without a link.
+      {"下载地址：\nThunder:\nx=document.write(y);\nDownloads", {}},
+  };
+  for (const auto& test : cases)
+    EXPECT_EQ(RowsOf(test.text).rows, test.rows) << test.text;
+}
+
+TEST(Batch, CountsEachStateDuplicatesAndOtherLines) {
+  const Result result = RowsOf(
+      "Files:\r\n"
+      "thunder://QUFodHRwOi8vYS5iL2NaWg==\r\n"
+      "<a href=\"qqdl://aHR0cDovL2EuYi9j\">qqdl://aHR0cDovL2EuYi9j</a>\r\n"
+      "qqdl://aHR0cDovL2EuYi9jZC56aX qqdl://aHR0cDovL2EuYi9jZC56aX\r\n"
+      "下载：thunder://\r\n"
+      "http://a.b/c\r\n"
+      "\r\n"
+      "Thanks!");
+  EXPECT_EQ(result.rows, (Rows{"C http://a.b/c", "I http://a.b/cd.zi", "F "}));
+  EXPECT_EQ(result.counts.converted, 1u);
+  EXPECT_EQ(result.counts.incomplete, 1u);
+  EXPECT_EQ(result.counts.failed, 1u);
+  EXPECT_EQ(result.counts.duplicates, 4u);
+  EXPECT_EQ(result.counts.other_lines, 2u);
+}
+
+}  // namespace
+}  // namespace tarvik::reading
