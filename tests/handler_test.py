@@ -11,46 +11,23 @@ message and a notification; --unregister-handler gives every scheme back.
 Usage: handler_test.py PATH/TO/tarvik-cli PATH/TO/tarvik-open.desktop
 """
 import base64
-import http.server
 import json
 import os
 import pathlib
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import textwrap
-import threading
 import unittest
 
-from handler_cases import SCHEMES, links_of, wait_until
+from handler_cases import (GBK_REQUEST, SCHEMES, Aria2Daemon, FileServer, fetched, links_of,
+                           wait_until)
 
 CLI = DESKTOP_FILE = None
 OURS = "tarvik-open.desktop"
 
-# 测试.zip as an old Chinese server names it: in GBK.
-GBK_NAME = "测试.zip".encode("gbk")
-GBK_REQUEST = "/%B2%E2%CA%D4.zip"
 
-
-
-
-class Server(http.server.BaseHTTPRequestHandler):
-    requests = []
-
-    def do_GET(self):
-        Server.requests.append(self.path)
-        if self.path != GBK_REQUEST:
-            self.send_error(404)
-            return
-        self.send_response(200)
-        self.send_header("Content-Length", "7")
-        self.end_headers()
-        self.wfile.write(b"gbk zip")
-
-    def log_message(self, *args):
-        pass
 
 
 class Home:
@@ -150,19 +127,17 @@ class Home:
 class Handler(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Server)
-        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        cls.address = ("http://127.0.0.1:%d/" % cls.server.server_address[1]).encode() + GBK_NAME
-        cls.request = cls.address[:-len(GBK_NAME)].decode() + GBK_REQUEST[1:]
+        cls.server = FileServer()
+        cls.address = cls.server.address
+        cls.request = cls.server.request
 
     @classmethod
     def tearDownClass(cls):
-        cls.server.shutdown()
-        cls.server.server_close()
+        cls.server.close()
 
     def setUp(self):
         self.home = Home()
-        Server.requests.clear()
+        self.server.requests.clear()
 
     def tearDown(self):
         self.home.remove()
@@ -262,7 +237,7 @@ class Handler(unittest.TestCase):
             """ % downloads)
         result = self.open(links_of(self.address)["qqdl"])
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(Server.requests, [GBK_REQUEST])
+        self.assertEqual(self.server.requests, [GBK_REQUEST])
         self.assertEqual(os.listdir(downloads), ["测试.zip"])
         self.assertEqual((downloads / "测试.zip").read_bytes(), b"gbk zip")
 
@@ -274,33 +249,20 @@ class Handler(unittest.TestCase):
         home = self.home
         downloads = home.root / "downloads"
         downloads.mkdir()
-        with socket.socket() as probe:
-            probe.bind(("127.0.0.1", 0))
-            port = probe.getsockname()[1]
-        daemon = subprocess.Popen(
-            ["aria2c", "--no-conf", "--enable-rpc", "--rpc-listen-port=%d" % port,
-             "--rpc-secret=s3cret", "--dir=" + str(downloads), "-q"],
-            env=home.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        daemon = Aria2Daemon(downloads, "s3cret")
+        rpc = daemon.url
         try:
-            def listening():
-                with socket.socket() as client:
-                    return client.connect_ex(("127.0.0.1", port)) == 0
-            self.assertTrue(wait_until(listening), "aria2c --enable-rpc does not listen")
-            rpc = "http://127.0.0.1:%d/jsonrpc" % port
             home.configure("downloader = aria2-rpc\nrpc-url = %s\nrpc-secret = s3cret\n" % rpc)
             result = self.open(links_of(self.address)["fs2you"])
             self.assertEqual(result.returncode, 0, result.stderr)
-            saved = downloads / "测试.zip"
-            self.assertTrue(wait_until(lambda: saved.exists() and not pathlib.Path(
-                str(saved) + ".aria2").exists() and saved.read_bytes() == b"gbk zip"))
-            self.assertEqual(Server.requests, [GBK_REQUEST])
+            self.assertTrue(wait_until(lambda: fetched(downloads / "测试.zip")))
+            self.assertEqual(self.server.requests, [GBK_REQUEST])
 
             home.configure("downloader = aria2-rpc\nrpc-url = %s\nrpc-secret = wrong\n" % rpc)
             self.assertRefused(self.open(links_of(self.address)["fs2you"]),
                                "aria2 at %s: Unauthorized" % rpc, status=5)
         finally:
-            daemon.terminate()
-            daemon.wait(timeout=30)
+            daemon.stop()
         # Nothing listens any more.
         self.assertRefused(self.open(links_of(self.address)["fs2you"]),
                            "aria2 at %s: cannot connect" % rpc, status=5)

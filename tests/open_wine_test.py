@@ -22,7 +22,7 @@ import sys
 import tempfile
 import unittest
 
-from handler_cases import SCHEMES, links_of, wait_until
+from handler_cases import GBK_REQUEST, SCHEMES, Aria2Daemon, FileServer, fetched, links_of, wait_until
 
 OPEN = RECORDER = READER = WINE_RUN = PREFIX = None
 USER_CLASSES = "HKEY_CURRENT_USER\\Software\\Classes\\"
@@ -200,11 +200,33 @@ class TarvikOpen(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(self.recorded(), REQUEST)
 
-    def test_the_config_file_chooses_the_downloader(self):
+    def config(self):
+        """%APPDATA%\\Tarvik\\config in the prefix, removed after the test."""
         appdata = pathlib.Path(PREFIX, "drive_c", "users", getpass.getuser(), "AppData", "Roaming")
         config = appdata / "Tarvik" / "config"
         config.parent.mkdir(parents=True, exist_ok=True)
         self.addCleanup(config.unlink)
+        return config
+
+    def test_aria2_rpc_fetches_the_request_under_its_readable_name(self):
+        server = FileServer()
+        self.addCleanup(server.close)
+        daemon = Aria2Daemon(self.work, "s3cret")
+        self.addCleanup(daemon.stop)
+        config = self.config()
+        config.write_text("downloader = aria2-rpc\nrpc-url = %s\nrpc-secret = s3cret\n" % daemon.url)
+        result = self.wine.run(OPEN, links_of(server.address)["thunder"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(wait_until(lambda: fetched(self.work / "测试.zip")))
+        self.assertEqual(server.requests, [GBK_REQUEST])
+
+        config.write_text("downloader = aria2-rpc\nrpc-url = %s\nrpc-secret = wrong\n" % daemon.url)
+        _, text, status, _ = self.shown("Tarvik could not open", links_of(server.address)["qqdl"])
+        self.assertIn("aria2 at %s: Unauthorized" % daemon.url, text)
+        self.assertEqual(status, 5)
+
+    def test_the_config_file_chooses_the_downloader(self):
+        config = self.config()
         # Windows quoting: the path's backslashes stay as they are.
         config.write_text('downloader = command\ncommand = "%s" {uri}\n' % dos_path(RECORDER))
         result = self.wine.run(OPEN, links_of(ADDRESS)["qqdl"])
