@@ -56,9 +56,10 @@ std::string WithoutMarkup(std::string_view text) {
   return plain;
 }
 
-}  // namespace
-
-bool RunProgram(const std::vector<std::string>& argv, std::string& reason, std::string* output) {
+// RunProgram, and with `quiet` the program's standard output and error
+// go to /dev/null.
+bool Run(const std::vector<std::string>& argv, std::string& reason, std::string* output,
+         bool quiet) {
   const std::string& program = argv.front();
   std::vector<char*> arguments;
   for (const std::string& argument : argv)
@@ -75,6 +76,10 @@ bool RunProgram(const std::vector<std::string>& argv, std::string& reason, std::
       return false;
     }
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  }
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
   pid_t pid = 0;
   const int spawned =
@@ -110,14 +115,23 @@ bool RunProgram(const std::vector<std::string>& argv, std::string& reason, std::
   return false;
 }
 
+}  // namespace
+
+bool RunProgram(const std::vector<std::string>& argv, std::string& reason, std::string* output) {
+  return Run(argv, reason, output, /*quiet=*/false);
+}
+
 bool OpenWithSystem(const std::string& uri, std::string& reason) {
   return RunProgram({"xdg-open", uri}, reason);
 }
 
 void ShowDesktopMessage(std::string_view title, std::string_view text) {
   if (isatty(2) || !Runnable("notify-send")) return;
+  // Where it cannot reach a notification service, that is its own story: it
+  // is not told on top of the message the user has on standard error.
   std::string reason;
-  RunProgram({"notify-send", "--app-name=Tarvik", std::string(title), WithoutMarkup(text)}, reason);
+  Run({"notify-send", "--app-name=Tarvik", std::string(title), WithoutMarkup(text)}, reason,
+      nullptr, /*quiet=*/true);
 }
 
 std::string ConfigPath() {

@@ -6,6 +6,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -25,6 +26,10 @@ namespace {
 
 // No answer within this long is a failure: aria2 answers at once.
 constexpr int kTimeoutMs = 15000;
+// Nor is a connection not made within this long: an endpoint on another
+// machine that drops the packets would otherwise keep the handler for
+// minutes.
+constexpr int kConnectTimeoutMs = 5000;
 
 #if defined(_WIN32)
 using Socket = SOCKET;
@@ -40,6 +45,34 @@ int PollSocket(Socket s, short events, int timeout) {
 }
 std::string LastError() {
   return "socket error " + std::to_string(WSAGetLastError());
+}
+// Connects, waiting at most `timeout` ms; the reason is LastError's.
+bool ConnectWithin(Socket s, const sockaddr* address, int size, int timeout) {
+  u_long on = 1;
+  ioctlsocket(s, static_cast<long>(FIONBIO), &on);
+  int result = connect(s, address, size);
+  if (result != 0 && WSAGetLastError() == WSAEWOULDBLOCK) {
+    // select, since WSAPoll does not report a refused connection.
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_SET(s, &writable);
+    FD_ZERO(&failed);
+    FD_SET(s, &failed);
+    timeval limit = {timeout / 1000, timeout % 1000 * 1000};
+    if (select(0, nullptr, &writable, &failed, &limit) <= 0) {
+      WSASetLastError(WSAETIMEDOUT);
+      return false;
+    }
+    int error = 0;
+    int length = sizeof error;
+    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
+    WSASetLastError(error);
+    result = error == 0 ? 0 : -1;
+  }
+  u_long off = 0;
+  ioctlsocket(s, static_cast<long>(FIONBIO), &off);
+  return result == 0;
 }
 struct SocketLibrary {
   SocketLibrary() {
@@ -69,6 +102,25 @@ int PollSocket(Socket s, short events, int timeout) {
 std::string LastError() {
   return std::strerror(errno);
 }
+// Connects, waiting at most `timeout` ms; the reason is LastError's.
+bool ConnectWithin(Socket s, const sockaddr* address, socklen_t size, int timeout) {
+  const int flags = fcntl(s, F_GETFL);
+  fcntl(s, F_SETFL, flags | O_NONBLOCK);
+  int result = connect(s, address, size);
+  if (result != 0 && errno == EINPROGRESS) {
+    if (PollSocket(s, POLLOUT, timeout) <= 0) {
+      errno = ETIMEDOUT;
+      return false;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length);
+    errno = error;
+    result = error == 0 ? 0 : -1;
+  }
+  fcntl(s, F_SETFL, flags);
+  return result == 0;
+}
 struct SocketLibrary {
   bool ok = true;
 };
@@ -94,7 +146,8 @@ class Connection {
     for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
       socket_ = socket(address->ai_family, address->ai_socktype, address->ai_protocol);
       if (socket_ == kNoSocket) continue;
-      if (connect(socket_, address->ai_addr, static_cast<AddressSize>(address->ai_addrlen)) == 0)
+      if (ConnectWithin(socket_, address->ai_addr, static_cast<AddressSize>(address->ai_addrlen),
+                        kConnectTimeoutMs))
         break;
       reason = "cannot connect: " + LastError();
       CloseSocket(socket_);
