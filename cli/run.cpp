@@ -11,6 +11,7 @@
 #include "cli/io.h"
 #include "cli/output.h"
 #include "cli/system_charsets.h"
+#include "cli/text_input.h"
 
 namespace tarvik::cli {
 namespace {
@@ -221,7 +222,8 @@ std::string_view WithoutCarriageReturn(std::string_view line) {
 }
 
 // Converts the lines of `input` as they arrive; false once output has failed.
-bool ReadLines(InputStream& input, Session& session) {
+bool ReadLines(InputStream& stream, Session& session) {
+  TextInput input(stream);
   // A window of the input: whole lines are converted where they lie; a line
   // cut by the end of a read moves to the front, and the window grows only
   // for a line longer than itself.
@@ -281,6 +283,12 @@ bool ReadLines(InputStream& input, Session& session) {
   if (filled > 0 &&
       !session.Input(WithoutCarriageReturn(std::string_view(window.get(), filled)), ++number)) {
     return false;
+  }
+  if (input.replaced() > 0) {
+    session.Flush();
+    session.messages().Line(session.messages().source() +
+                            "warning: not valid UTF-16 throughout (code units read as U+FFFD: " +
+                            std::to_string(input.replaced()) + ")");
   }
   return session.EndSource() && session.Flush();
 }

@@ -160,6 +160,55 @@ class InputFiles(unittest.TestCase):
             self.assertEqual(run("-i", one).returncode, 0)
 
 
+class Utf16Files(unittest.TestCase):
+    """What PowerShell 5's ">" writes: UTF-16 with a byte-order mark, CRLF."""
+    LINES = ["http://a.b/影片.zip", "qqdl://aHR0cDovL2EuYi9j", "“http://a.b/😀.mkv”。", ""]
+    EXPECTED = "http://a.b/影片.zip\nhttp://a.b/c\nhttp://a.b/😀.mkv\n".encode()
+
+    def test_read_by_their_byte_order_mark_from_a_file_and_a_pipe(self):
+        text = "\r\n".join(self.LINES)
+        with tempfile.TemporaryDirectory() as work:
+            for codec in ("utf-16-le", "utf-16-be"):
+                mark = "\ufeff".encode(codec)
+                path = os.path.join(work, codec)
+                with open(path, "wb") as f:
+                    f.write(mark + text.encode(codec))
+                for result in (run("-i", path), run(stdin=mark + text.encode(codec))):
+                    self.assertEqual((result.stdout, result.stderr, result.returncode),
+                                     (self.EXPECTED, b"", 0), codec)
+
+    def test_a_mark_and_a_character_split_across_reads(self):
+        data = "\ufeff".encode("utf-16-le") + "http://a.b/😀\n".encode("utf-16-le")
+        process = subprocess.Popen([CLI], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        for at in range(len(data)):  # a byte at a time
+            process.stdin.write(data[at:at + 1])
+            process.stdin.flush()
+        process.stdin.close()
+        self.assertEqual(process.stdout.read(), "http://a.b/😀\n".encode())
+        process.stdout.close()
+        self.assertEqual(process.wait(10), 0)
+
+    def test_units_that_are_no_text_read_as_u_fffd_with_a_warning(self):
+        mark = b"\xff\xfe"
+        cases = [  # UTF-16LE after the mark, plain output
+            ("http://a.b/c".encode("utf-16-le") + b"\x00\xd8" + "d\n".encode("utf-16-le"),
+             "http://a.b/c\ufffdd\n", 1),
+            ("http://a.b/c".encode("utf-16-le") + b"\x00\xdc\x00\xdc", "http://a.b/c\ufffd\ufffd\n", 2),
+            ("http://a.b/c".encode("utf-16-le") + b"\x3d", "http://a.b/c\ufffd\n", 1),
+        ]
+        for data, output, replaced in cases:
+            result = run(stdin=mark + data)
+            self.assertEqual(result.stdout, output.encode(), data)
+            self.assertEqual(result.stderr.decode().splitlines()[-1],
+                             "tarvik-cli: warning: not valid UTF-16 throughout "
+                             f"(code units read as U+FFFD: {replaced})", data)
+
+    def test_other_files_are_read_as_their_bytes(self):
+        for data in (b"\xff", b"\xfe", b"\xfeqqdl://aHR0cDovL2EuYi9j", b"\xef\xbb\xbfqqdl://aHR0cDovL2EuYi9j"):
+            result = run("--charset", "raw", "--from", "plain", stdin=data + b"\n")
+            self.assertEqual(result.stdout, data + b"\n", data)
+
+
 class InputOutputErrors(unittest.TestCase):
     def test_each_error_has_its_message_and_exit_status(self):
         cases = [  # redirections, arguments, stdout, stderr, status

@@ -91,6 +91,14 @@ class Redirected(unittest.TestCase):
             result = wine("-i", "链接.txt", cwd=work)
         self.assertEqual(result.stdout, ADDRESSES[0].encode() + b"\n")
 
+    def test_an_input_file_in_utf16_as_powershell_writes_it(self):
+        text = "".join(a + "\r\n" for a in ADDRESSES)
+        with tempfile.TemporaryDirectory() as work:
+            with open(os.path.join(work, "links.txt"), "wb") as f:
+                f.write(b"\xff\xfe" + text.encode("utf-16-le"))
+            result = wine("--to", "qqdl", "-i", "links.txt", cwd=work)
+        self.assertEqual(result.stdout, b"".join(qqdl(a) + b"\n" for a in ADDRESSES))
+
     def test_a_full_disk_is_a_write_error(self):
         with open("/dev/full", "wb") as full:
             result = subprocess.run([WINE_RUN, "--prefix", PREFIX, CLI, "http://a.b/c"],
