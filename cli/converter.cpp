@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "conversion/link_schemes.h"
 #include "reading/characters.h"
@@ -44,13 +46,19 @@ struct OutputSink {
   void append(std::string_view bytes) { output.Append(bytes); }
 };
 
-// A text that names a file the user may have meant to read.
+// A text that names a file the user may have meant to read. Only looked up,
+// never opened: opening a FIFO or a device waits for its writer.
 bool NamesAFile(std::string_view text) {
   if (text.empty() || text.size() > 4096 || text.find('\0') != text.npos) return false;
-  std::FILE* file = std::fopen(std::string(text).c_str(), "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
+  std::error_code error;
+  std::filesystem::path path;
+  try {
+    path = std::filesystem::u8path(text.begin(), text.end());
+  } catch (const std::filesystem::filesystem_error&) {
+    return false;  // no UTF-8, so no name of a file on Windows
+  }
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
 // Why --extract wrote nothing for a link that read without an error.
@@ -105,8 +113,16 @@ void Converter::Prepare(reading::Reading& reading) {
   if (to_field_) {
     reader_.CheckCarried(*to_field_, reading);
   } else if (options_.to == OutputForm::All) {
-    for (const ConverterField field : kLinkFields)
-      reader_.CheckCarried(field, reading);
+    // Under --strict, a link that cannot carry the address fails alone: the
+    // other forms are still written.
+    uncarried_.clear();
+    for (const ConverterField field : kLinkFields) {
+      if (!options_.strict) {
+        reader_.CheckCarried(field, reading);
+      } else if (reading.ok() && !reading::Reader::Carries(field, reading)) {
+        uncarried_.push_back(field);
+      }
+    }
   }
   if (options_.to == OutputForm::Aria2 && reading.ok()) {
     reading::NameFile(reading.bytes, options_.charset, charsets_, name_);
@@ -120,6 +136,7 @@ void Converter::Row(reading::BatchRow& row) {
   if (row.state == reading::RowState::Converted) Prepare(row.reading);
   Tell(row.reading, row.input, row.line, *messages_);
   if (row.state == reading::RowState::Converted && row.reading.ok()) {
+    failures_ += TellUncarried(row.line, *messages_);
     Write(row.reading, *out_);
     return;
   }
@@ -140,7 +157,7 @@ uint64_t Converter::ConvertOne(std::string_view input, long long number, Output&
     reader_.Read(input, reading_);
   }
   Prepare(reading_);
-  if (reading_.warnings.empty() && reading_.ok()) {
+  if (reading_.warnings.empty() && reading_.ok() && uncarried_.empty()) {
     Write(reading_, out);
     return 0;
   }
@@ -149,8 +166,22 @@ uint64_t Converter::ConvertOne(std::string_view input, long long number, Output&
     out.Append("\n");
     return 1;
   }
+  const uint64_t failed = TellUncarried(number, messages);
   Write(reading_, out);
-  return 0;
+  return failed;
+}
+
+uint64_t Converter::TellUncarried(long long number, Output& messages) {
+  for (const ConverterField field : uncarried_) {
+    line_.assign("line ").append(std::to_string(number)).append(": ");
+    reading::AppendMessage(line_,
+                           {reading::WarningCode::RayFileCannotCarry,
+                            {std::string(SchemeOf(field).restored_front), ""}},
+                           reading::Language::English);
+    line_ += '\n';
+    messages.Append(line_);
+  }
+  return uncarried_.empty() ? 0 : 1;
 }
 
 void Converter::Tell(const reading::Reading& reading, std::string_view input, long long number,
@@ -210,7 +241,7 @@ void Converter::Write(const reading::Reading& reading, Output& out) {
     if (field == ConverterField::Plain) {
       OutputSink sink{out};
       AppendOnOneLine(sink, reading.Text());
-    } else {
+    } else if (std::find(uncarried_.begin(), uncarried_.end(), field) == uncarried_.end()) {
       links_.Write(field, reading.bytes, out);
     }
     out.Append("\n");

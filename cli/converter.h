@@ -42,13 +42,17 @@ class Converter : private reading::BatchSink {
  private:
   void Row(reading::BatchRow& row) override;
   // Before `reading` is written: adds the warnings (or, under --strict, the
-  // error) for the links written that cannot carry its address, and for
-  // --to aria2 names its file (name_).
+  // error) for the links written that cannot carry its address (with --to
+  // all and --strict, keeps them in uncarried_ instead), and for --to aria2
+  // names its file (name_).
   void Prepare(reading::Reading& reading);
   uint64_t ConvertOne(std::string_view input, long long number, Output& out, Output& messages);
   // Tells of the warnings of `reading`, and of its error where it has one.
   void Tell(const reading::Reading& reading, std::string_view input, long long number,
             Output& messages);
+  // Tells why each link in uncarried_ is not written; returns 1 where one is
+  // not, as a failed input, else 0.
+  uint64_t TellUncarried(long long number, Output& messages);
   bool WriteEveryday(std::string_view input, Output& out);
   void Write(const reading::Reading& reading, Output& out);
 
@@ -66,6 +70,9 @@ class Converter : private reading::BatchSink {
   std::string line_;
   // The name of the address written --to aria2.
   reading::FileName name_;
+  // With --to all and --strict: the links that cannot carry the address,
+  // whose lines stay empty.
+  std::vector<ConverterField> uncarried_;
   // The one form that inputs are written as, when it is one of the five.
   const std::optional<ConverterField> to_field_;
   // Whether everyday links and addresses (reading/everyday.h) go straight to

@@ -2,7 +2,8 @@
 // every output form: it never fails outside --strict and --extract (which
 // fails the links it does not write), gives exactly one
 // result per input (as many lines as its form's row says), a strict failure
-// is one empty line and one message, every message is one line, a request is
+// is one empty line (with --to all, the line of the link that cannot carry
+// the address) and one message, every message is one line, a request is
 // printable ASCII, every file name is one that downloaders can save under,
 // and no byte written is a control character other than the line break that
 // ends a line.
@@ -140,7 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const size_t lines = Lines(out.text);
       FUZZ_CHECK(failures <= 1);
       if (failures == 1) {
-        FUZZ_CHECK(out.text == "\n");
+        // With --to all, a link that cannot carry the address fails alone.
+        FUZZ_CHECK(out.text == "\n" || (options.to == tarvik::cli::OutputForm::All && lines == 5 &&
+                                        out.text.find("\nrayfile: \n") != std::string::npos));
       } else {
         const tarvik::cli::OutputFormRow& row = tarvik::cli::RowOf(options.to);
         FUZZ_CHECK(lines >= static_cast<size_t>(row.min_lines) &&

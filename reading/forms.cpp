@@ -68,6 +68,8 @@ Recognised Recognise(std::string_view text) {
 
 bool HasScheme(std::string_view text) {
   if (text.empty() || (Lower(text[0]) < 'a' || Lower(text[0]) > 'z')) return false;
+  // "C:\Users" and "C:/Users" are a Windows path's drive, no scheme.
+  if (text.size() >= 3 && text[1] == ':' && (text[2] == '\\' || text[2] == '/')) return false;
   for (size_t i = 1; i < text.size(); ++i) {
     const char c = Lower(text[i]);
     if (c == ':') return true;

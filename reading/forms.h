@@ -81,7 +81,8 @@ inline bool StartsWith(std::string_view text, std::string_view part) {
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
 // Whether `text` starts like an address: a URI scheme and ":" ("http:",
-// "ed2k:", "magnet:").
+// "ed2k:", "magnet:"), but for a drive letter that starts a Windows path
+// ("C:\Users\me\links.txt", "D:/links.txt").
 bool HasScheme(std::string_view text);
 
 // The value of the hex digit `c`, or -1.

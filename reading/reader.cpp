@@ -318,12 +318,16 @@ void Reader::ReportHidden(Reading& reading) const {
   }
 }
 
-void Reader::CheckCarried(ConverterField field, Reading& reading) const {
-  if (CarriesEveryAddress(field)) return;
+bool Reader::Carries(ConverterField field, const Reading& reading) {
   // The front comes back in the scheme's own case, which changes no address.
-  const std::string_view front = SchemeOf(field).restored_front;
-  if (!StartsWithIgnoringCase(reading.bytes, front))
-    Report({WarningCode::RayFileCannotCarry, {std::string(front)}}, reading);
+  return CarriesEveryAddress(field) ||
+         StartsWithIgnoringCase(reading.bytes, SchemeOf(field).restored_front);
+}
+
+void Reader::CheckCarried(ConverterField field, Reading& reading) const {
+  if (!Carries(field, reading))
+    Report({WarningCode::RayFileCannotCarry, {std::string(SchemeOf(field).restored_front)}},
+           reading);
 }
 
 }  // namespace tarvik::reading

@@ -97,6 +97,9 @@ class Reader {
   // Nothing for a field that carries every address.
   void CheckCarried(ConverterField field, Reading& reading) const;
 
+  // Whether a link of `field` carries the address of `reading`.
+  static bool Carries(ConverterField field, const Reading& reading);
+
  private:
   void Report(Warning finding, Reading& reading) const;
   void Fail(Warning finding, Reading& reading) const;

@@ -113,6 +113,74 @@ std::string_view LastSegment(std::string_view address, bool& query) {
   return rest.substr(rest.rfind('/') + 1);
 }
 
+bool IsHighByte(char c) {
+  return static_cast<unsigned char>(c) >= 0x80;
+}
+
+// How many bytes of `bytes`, a run of text that starts at a character, end at
+// a character's end: where they are UTF-8, at its last whole character; else
+// at the last whole one of GBK and GB18030 (two bytes from 0x81 on, four
+// where the second is a digit).
+size_t WholeCharactersOf(std::string_view bytes) {
+  size_t end = bytes.size();
+  for (size_t back = 0; back < 3 && end > 0 && IsContinuation(bytes[end - 1]); ++back)
+    --end;
+  if (end > 0 && IsHighByte(bytes[end - 1])) --end;
+  if (IsValidUtf8(bytes.substr(0, end))) return end;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const bool four = at + 1 < bytes.size() && bytes[at + 1] >= '0' && bytes[at + 1] <= '9';
+    const size_t size = !IsHighByte(bytes[at]) ? 1 : four ? 4 : 2;
+    if (at + size > bytes.size()) break;
+    at += size;
+  }
+  return at;
+}
+
+// Where the first whole character of `bytes`, the end of a text, starts:
+// where they are UTF-8, past the continuation bytes at their front; else, in
+// GBK, where an even run of bytes above 0x7F is left before the text's end or
+// a byte below 0x40, which no character holds after its first byte (a run
+// that ends in another byte starts again after it, which is where a
+// character starts whether it was a second byte or a letter).
+size_t FirstWholeCharacterOf(std::string_view bytes) {
+  size_t start = 0;
+  while (start < 3 && start < bytes.size() && IsContinuation(bytes[start]))
+    ++start;
+  if (IsValidUtf8(bytes.substr(start))) return start;
+  size_t run = 0;
+  while (run < bytes.size() && IsHighByte(bytes[run]))
+    ++run;
+  if (run == bytes.size() || static_cast<unsigned char>(bytes[run]) < 0x40) return run % 2;
+  return run + 1;
+}
+
+// A segment longer than this gives a name cut in the middle anyway: only its
+// first and last pieces of this length are read, so that a long one is not
+// held again, whole, in each step.
+constexpr size_t kNamePiece = 1 << 12;
+
+// Sets `text` to the percent-decoded bytes of `segment`: of a long one, its
+// first and last pieces joined, each cut at a whole character.
+void DecodeSegment(std::string_view segment, std::string& text, std::string& room) {
+  if (segment.size() <= 4 * kNamePiece) {
+    text.assign(segment);
+    if (text.find('%') != std::string::npos) PercentDecode(text);
+    return;
+  }
+  // A piece's end or start falls beside an escape, never inside one.
+  size_t head = kNamePiece;
+  head -= segment[head - 1] == '%' ? 1u : segment[head - 2] == '%' ? 2u : 0u;
+  size_t tail = segment.size() - kNamePiece;
+  tail += segment[tail - 1] == '%' ? 2u : segment[tail - 2] == '%' ? 1u : 0u;
+  text.assign(segment.substr(0, head));
+  PercentDecode(text);
+  text.resize(WholeCharactersOf(text));
+  room.assign(segment.substr(tail));
+  PercentDecode(room);
+  text.append(room, FirstWholeCharacterOf(room), std::string::npos);
+}
+
 // Writes `name` readable: as `charset` reads its bytes, else with the bytes
 // above 0x7F escaped, so that it stays one portable text.
 void MakeReadable(std::string& name, Charset charset, Charsets& charsets, std::string& room) {
@@ -168,8 +236,7 @@ void NameFile(std::string_view address, Charset charset, Charsets& charsets, Fil
     text.clear();
     return;
   }
-  text.assign(segment);
-  if (text.find('%') != std::string::npos) PercentDecode(text);
+  DecodeSegment(segment, text, name.room);
   if (!IsPrintableAscii(text)) MakeReadable(text, charset, charsets, name.room);
   ReplaceUnsafe(text, name.room);
   // Windows drops trailing dots and blanks, which leaves "." and ".." empty.

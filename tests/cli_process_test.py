@@ -160,6 +160,25 @@ class InputFiles(unittest.TestCase):
             self.assertEqual(run("-i", one).returncode, 0)
 
 
+class FileHint(unittest.TestCase):
+    def test_the_hint_looks_a_path_up_without_opening_it(self):
+        drive_path = "C:\\Users\\me\\links.txt"  # a name like any other on Linux
+        with tempfile.TemporaryDirectory() as work:
+            os.mkfifo(os.path.join(work, "fifo"))  # opened, it would wait for a writer
+            open(os.path.join(work, drive_path), "wb").close()
+            os.mkdir(os.path.join(work, "folder"))
+            result = subprocess.run([CLI, "fifo", drive_path, "D:/links.txt", "folder"], cwd=work,
+                                    capture_output=True, timeout=30)
+        self.assertEqual(result.stdout.decode(), f"fifo\n{drive_path}\nD:/links.txt\nfolder\n")
+        self.assertEqual(result.stderr.decode().splitlines(), [
+            "tarvik-cli: line 1: warning: fifo: not a link or address; to read a file, use -i fifo",
+            f"tarvik-cli: line 2: warning: {drive_path}: not a link or address; "
+            f"to read a file, use -i {drive_path}",
+            "tarvik-cli: line 3: warning: D:/links.txt: not a link or address",
+            "tarvik-cli: line 4: warning: folder: not a link or address",
+        ])
+
+
 class Utf16Files(unittest.TestCase):
     """What PowerShell 5's ">" writes: UTF-16 with a byte-order mark, CRLF."""
     LINES = ["http://a.b/影片.zip", "qqdl://aHR0cDovL2EuYi9j", "“http://a.b/😀.mkv”。", ""]
@@ -295,10 +314,12 @@ class LongLines(unittest.TestCase):
         inputs = {"address": address, "link": link("thunder", address),
                   "gbk link": link("qqdl", gbk_address), "chinese": "你".encode() * (self.SIZE // 3),
                   "post": b"<p>" + b"see " * (self.SIZE // 8) + link("qqdl", address) + b"</p>"}
-        modes = [  # arguments, input
-            ([], "address"), (["--to", "thunder"], "address"), (["--to", "all"], "address"),
-            ([], "link"), (["--to", "all"], "link"), (["--extract"], "post"),
+        # Every output form, of an address and of a link, and the charsets.
+        forms = ["plain", "thunder", "flashget", "qqdl", "rayfile", "uri", "aria2", "all"]
+        modes = [(["--to", form], name) for form in forms for name in ("address", "link")] + [
+            (["--extract"], "post"), (["--extract", "--to", "aria2"], "post"),
             (["--charset", "gbk"], "gbk link"), (["--charset", "gbk", "--to", "qqdl"], "chinese"),
+            (["--charset", "gbk", "--to", "aria2"], "gbk link"), (["--to", "aria2"], "gbk link"),
         ]
         with tempfile.TemporaryDirectory() as work:
             paths = {}

@@ -181,6 +181,17 @@ TEST(Converter, UnwrapsLinksInsideLinksAFewLevelsDeep) {
 
 TEST(Converter, StrictRejectsMalformedLinksWithAReason) {
   const Case cases[] = {
+      // The four links that can carry the address, and why the fifth cannot.
+      {{"--strict", "--to", "all"},
+       "https://a.b/c",
+       "plain: https://a.b/c\nthunder: thunder://QUFodHRwczovL2EuYi9jWlo=\n"
+       "flashget: flashget://W0ZMQVNIR0VUXWh0dHBzOi8vYS5iL2NbRkxBU0hHRVRd\n"
+       "qqdl: qqdl://aHR0cHM6Ly9hLmIvYw==\nrayfile: \n",
+       "line 7: a RayFile link cannot carry this address: it always restores http://\n"},
+      {{"--strict", "--to", "rayfile"},
+       "https://a.b/c",
+       "\n",
+       "line 7: a RayFile link cannot carry this address: it always restores http://\n"},
       {{"--strict"},
        "thunder://QUFodHRwOi8vYS5iL2NkZQ==",
        "\n",

@@ -209,6 +209,8 @@ TEST_F(ReaderTest, WarnsOfWhatItCannotReadWhole) {
       {"thunder://QUFaWg==", "", {"empty address"}},
       {"qqdl://aHR0cDovL2EAYg==", "http://a", {"address holds a zero byte"}},
       {"links.txt", "links.txt", {"not a link or address"}},
+      {"C:\\Users\\me\\links.txt", "C:\\Users\\me\\links.txt", {"not a link or address"}},
+      {"d:/links.txt", "d:/links.txt", {"not a link or address"}},
       {"thunder:/QUFodHRwOi8vYS5iL2NaWg==",
        "thunder:/QUFodHRwOi8vYS5iL2NaWg==",
        {"not a link: its prefix is not thunder://"}},
@@ -332,7 +334,8 @@ TEST_F(ReaderTest, TakesTheShortWayOnlyWhereItReadsTheSame) {
       {"http://a.b/c)", true},
       {"thunder:/QUFo", false},  // a broken prefix
       {"thunder:QUFo", false},
-      {"a.b/c", false},  // no scheme
+      {"a.b/c", false},                     // no scheme
+      {"C:\\Users\\me\\links.txt", false},  // a Windows path
       {"", false},
   };
   for (const auto& c : cases) {
@@ -471,8 +474,9 @@ TEST(FileNameOf, CutsALongNameInTheMiddleOfItsStemAtACharacterBoundary) {
       text += part;
     return text;
   };
-  const std::string shadow = "\xE5\xBD\xB1";  // 影, three bytes in UTF-8
-  const std::string cut = "\xE2\x80\xA6";     // …
+  const std::string shadow = "\xE5\xBD\xB1";   // 影, three bytes in UTF-8
+  const std::string cut = "\xE2\x80\xA6";      // …
+  const std::string measure = "\xE6\xB5\x8B";  // 测, B2 E2 in GBK
   const struct {
     std::string segment;
     std::string name;
@@ -485,6 +489,19 @@ TEST(FileNameOf, CutsALongNameInTheMiddleOfItsStemAtACharacterBoundary) {
       // 90 characters in GBK: 274 bytes once read as UTF-8.
       {repeat("%D3%B0", 90) + ".mp4", repeat(shadow, 41) + cut + repeat(shadow, 41) + ".mp4"},
       {repeat(shadow, 90) + ".mp4", repeat(shadow, 41) + cut + repeat(shadow, 41) + ".mp4"},
+      // Segments so long that only their ends are read: cut where the
+      // characters of each charset start.
+      {repeat("%D3%B0", 5000) + ".mp4", repeat(shadow, 41) + cut + repeat(shadow, 41) + ".mp4"},
+      {"a" + repeat("\xB2\xE2", 10000) + ".rmvb",
+       "a" + repeat(measure, 40) + cut + repeat(measure, 42) + ".rmvb"},
+      {repeat("\xB2\xE2", 10000) + ".mp4",
+       repeat(measure, 41) + cut + repeat(measure, 41) + ".mp4"},
+      {"a" + repeat("\xD3\xB0", 10000) + ".mp4",
+       "a" + repeat(shadow, 41) + cut + repeat(shadow, 41) + ".mp4"},
+      {repeat(shadow, 10000) + "b.mp4", repeat(shadow, 41) + cut + repeat(shadow, 41) + "b.mp4"},
+      {repeat("x", 20000) + "%25.zip", repeat("x", 124) + cut + repeat("x", 123) + "%.zip"},
+      {repeat("\xD3\xB0-", 7000) + ".rar",
+       repeat(shadow + "-", 31) + cut + repeat(shadow + "-", 31) + ".rar"},
       // What follows the last dot is too long to be an extension.
       {"a." + repeat("b", 300), "a." + repeat("b", 124) + cut + repeat("b", 126)},
   };
