@@ -1,6 +1,8 @@
 #include "reading/batch.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "conversion/base64.h"
 #include "conversion/link_schemes.h"
@@ -9,6 +11,10 @@
 
 namespace tarvik::reading {
 namespace {
+
+// The fewest Base64 characters that a word without a link's prefix must have
+// to be taken for a link's text.
+constexpr size_t kShortestLinkText = 8;
 
 // The blanks that part the words of a line.
 bool IsBlank(char c) {
@@ -20,6 +26,18 @@ bool IsBlank(char c) {
 bool IsAddress(std::string_view word) {
   return HasScheme(word) &&
          (word.find("://") != word.npos || StartsWithIgnoringCase(word, "magnet:?"));
+}
+
+// Whether the Base64 text `base64` starts as a link's payload does: with a
+// front marker, or with an address's scheme.
+bool DecodesLikeALink(std::string_view base64) {
+  std::string start;
+  AppendBase64Decoded(start, base64.substr(0, 16));
+  for (const ConverterField field : kLinkFields) {
+    const std::string_view front = SchemeOf(field).front_marker;
+    if (!front.empty() && StartsWith(start, front)) return true;
+  }
+  return HasScheme(start);
 }
 
 // Whether `word`, in a line without a link, is a link damaged beyond
@@ -37,14 +55,100 @@ bool IsDamagedLink(std::string_view word) {
   size_t data = 0;
   while (data < word.size() && Base64Value(static_cast<unsigned char>(word[data])) >= 0)
     ++data;
-  if (data < 8 || word.find_first_not_of('=', data) != word.npos) return false;
-  std::string start;
-  AppendBase64Decoded(start, word.substr(0, 16));
-  for (const ConverterField field : kLinkFields) {
-    const std::string_view front = SchemeOf(field).front_marker;
-    if (!front.empty() && StartsWith(start, front)) return true;
+  if (data < kShortestLinkText || word.find_first_not_of('=', data) != word.npos) return false;
+  return DecodesLikeALink(word);
+}
+
+// What a byte is to the looks for rows in a line without a link.
+enum ByteClass : unsigned char { kOther, kBase64Byte, kBlankByte, kColonByte };
+
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+  std::array<ByteClass, 256> classes{};
+  for (size_t c = 0; c < classes.size(); ++c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+        c == '/') {
+      classes[c] = kBase64Byte;
+    }
   }
-  return HasScheme(start);
+  classes[' '] = classes['\t'] = kBlankByte;
+  classes[':'] = kColonByte;
+  return classes;
+}();
+
+bool IsBase64Byte(char c) {
+  return kByteClasses[static_cast<unsigned char>(c)] == kBase64Byte;
+}
+
+bool IsAsciiAlphanumeric(char c) {
+  return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
+
+// The most bytes of wrappers that MayBeRow passes over at each end of a
+// word: a quote or bracket of three bytes in UTF-8 and a punctuation mark.
+constexpr size_t kMostWrapperBytes = 6;
+
+// Whether `word` (no blank in it) may be an address or a damaged link, to be
+// looked at whole: past a few bytes of wrappers, it starts with "scheme:", or
+// it is Base64 text that decodes as a link's payload starts, with its
+// padding, up to a few bytes of wrappers. Most words of a page are neither,
+// and a look at their first bytes tells.
+bool MayBeRow(std::string_view word) {
+  if (word.size() < 8) return false;
+  size_t start = 0;
+  while (start < word.size() && start < kMostWrapperBytes && !IsAsciiAlphanumeric(word[start]))
+    ++start;
+  const std::string_view core = word.substr(start);
+  if (HasScheme(core)) return true;
+  if (core.size() < kShortestLinkText) return false;
+  size_t end = 0;
+  while (end < core.size() && IsBase64Byte(core[end]))
+    ++end;
+  if (end < kShortestLinkText) return false;
+  const std::string_view base64 = core.substr(0, end);
+  for (int pad = 0; pad < 2 && end < core.size() && core[end] == '='; ++pad)
+    ++end;
+  return core.size() - end <= kMostWrapperBytes &&
+         std::none_of(core.begin() + static_cast<std::ptrdiff_t>(end), core.end(),
+                      IsAsciiAlphanumeric) &&
+         DecodesLikeALink(base64);
+}
+
+// The word of `line` (between blanks) that holds the byte at `at`.
+std::string_view WordAt(std::string_view line, size_t at) {
+  size_t start = at;
+  while (start > 0 && kByteClasses[static_cast<unsigned char>(line[start - 1])] != kBlankByte)
+    --start;
+  size_t end = at;
+  while (end < line.size() && kByteClasses[static_cast<unsigned char>(line[end])] != kBlankByte)
+    ++end;
+  return line.substr(start, end - start);
+}
+
+// Whether `line` holds a word that MayBeRow. Most lines of a page hold
+// neither an address nor a damaged link, and the words that may be one are
+// found without going through every word: they hold a ":", or a run of
+// Base64 as long as a link's text, of which only every kShortestLinkText-th
+// byte is looked at until one is Base64 (a run that long holds one).
+bool MayHoldRows(std::string_view line) {
+  for (size_t colon = line.find(':'); colon != line.npos; colon = line.find(':', colon + 1)) {
+    if (MayBeRow(WordAt(line, colon))) return true;
+  }
+  constexpr size_t kRun = kShortestLinkText;
+  for (size_t at = kRun - 1; at < line.size();) {
+    if (!IsBase64Byte(line[at])) {
+      at += kRun;
+      continue;
+    }
+    size_t start = at;
+    while (start > 0 && IsBase64Byte(line[start - 1]))
+      --start;
+    size_t end = at + 1;
+    while (end < line.size() && IsBase64Byte(line[end]))
+      ++end;
+    if (end - start >= kRun && MayBeRow(WordAt(line, start))) return true;
+    at = end + kRun;
+  }
+  return false;
 }
 
 }  // namespace
@@ -87,8 +191,12 @@ void Batch::Link(FoundLink& link) {
 }
 
 void Batch::Line(std::string_view line, long long number) {
+  if (line.find_first_not_of(" \t") == line.npos) return;
+  if (!MayHoldRows(line)) {
+    ++counts_.other_lines;
+    return;
+  }
   const std::string_view text = StripWrappers(line);
-  if (text.empty()) return;
   if (IsAddress(text) && std::find_if(text.begin(), text.end(), IsBlank) == text.end()) {
     reader_.Read(text, reading_);
     Give(text, number,
@@ -101,7 +209,7 @@ void Batch::Line(std::string_view line, long long number) {
     while (end < text.size() && !IsBlank(text[end]))
       ++end;
     const std::string_view word = StripWrappers(text.substr(at, end - at));
-    if (IsDamagedLink(word)) {
+    if (MayBeRow(word) && IsDamagedLink(word)) {
       reading_ = Reading();
       if (options_.strict) {
         reading_.error = Warning{WarningCode::NotAnAddress};

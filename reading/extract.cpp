@@ -1,8 +1,14 @@
 #include "reading/extract.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "conversion/base64.h"
 #include "conversion/link_schemes.h"
@@ -35,6 +41,14 @@ constexpr std::string_view kInvisible[] = {"\xE2\x80\x8B", "\xE2\x80\x8C", "\xE2
 constexpr std::string_view kBreaks[] = {" ",    "\t",    "\xC2\xA0", "\xE3\x80\x80",
                                         "<br>", "<br/>", "<br />"};
 
+// Whether `c` may start one of kInvisible.
+constexpr bool MayBeInvisible(char c) {
+  for (const std::string_view invisible : kInvisible) {
+    if (invisible[0] == c) return true;
+  }
+  return false;
+}
+
 template <size_t N>
 size_t MatchAny(std::string_view text, const std::string_view (&list)[N]) {
   for (const std::string_view item : list) {
@@ -59,17 +73,68 @@ struct Prefix {
   bool percent_encoded = false;
 };
 
+// Each link field's scheme name: its prefix without "://".
+constexpr std::array<std::string_view, std::size(kLinkFields)> kNames = [] {
+  std::array<std::string_view, std::size(kLinkFields)> names{};
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string_view prefix = SchemeOf(kLinkFields[i]).prefix;
+    names[i] = prefix.substr(0, prefix.size() - 3);
+  }
+  return names;
+}();
+constexpr size_t kShortestName = [] {
+  size_t shortest = kNames[0].size();
+  for (const std::string_view name : kNames)
+    shortest = std::min(shortest, name.size());
+  return shortest;
+}();
+
+// The bytes that a separator after a scheme's name starts with: ":" itself,
+// the "%" of "%3A", the "\\" of "\\u003a", the lead byte of the full-width
+// colon. Far fewer than the letters that names start with, so the scan
+// looks for these and then back for a name.
+constexpr std::array<bool, 256> kSeparatorStarts = [] {
+  std::array<bool, 256> starts{};
+  for (const std::string_view colon : kColons)
+    starts[static_cast<unsigned char>(colon[0])] = true;
+  return starts;
+}();
+
+// Where the first byte at `from` or after it in `line` that starts a
+// separator lies; the line's size where none does.
+size_t NextSeparatorStart(std::string_view line, size_t from) {
+  size_t at = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, each compared with the four.
+  static_assert(std::size(kColons) == 4);
+  const __m128i starts[] = {_mm_set1_epi8(kColons[0][0]), _mm_set1_epi8(kColons[1][0]),
+                            _mm_set1_epi8(kColons[2][0]), _mm_set1_epi8(kColons[3][0])};
+  for (; at + 16 <= line.size(); at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, starts[0]), _mm_cmpeq_epi8(block, starts[1])),
+        _mm_or_si128(_mm_cmpeq_epi8(block, starts[2]), _mm_cmpeq_epi8(block, starts[3])));
+    if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+      return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (at < line.size() && !kSeparatorStarts[static_cast<unsigned char>(line[at])])
+    ++at;
+  return at;
+}
+
+// The prefix at the start of `text`, or length 0.
 Prefix PrefixAt(std::string_view text) {
-  for (const ConverterField field : kLinkFields) {
-    const std::string_view prefix = SchemeOf(field).prefix;
-    const std::string_view name = prefix.substr(0, prefix.find(':'));
+  for (size_t i = 0; i < kNames.size(); ++i) {
+    const ConverterField field = kLinkFields[i];
+    const std::string_view name = kNames[i];
     if (!StartsWithIgnoringCase(text, name)) continue;
     size_t at = name.size();
     const bool percent_encoded = at < text.size() && text[at] == '%';
     const size_t colon = MatchAny(text.substr(at), kColons);
     if (colon == 0) return {};
     at += colon;
-    for (int i = 0; i < 2; ++i) {
+    for (int slashes = 0; slashes < 2; ++slashes) {
       const size_t slash = MatchAny(text.substr(at), kSlashes);
       if (slash == 0 || (text[at] == '%') != percent_encoded) return {};
       at += slash;
@@ -129,7 +194,9 @@ Run ReadRun(std::string_view line, size_t at, std::string& out, size_t most = SI
     } else if (const auto [json, length] = JsonEscapeAt(line, p); json == '+' || json == '/') {
       out += json;
       run.end += length - 1;
-    } else if (const size_t invisible = MatchAny(line.substr(p), kInvisible); invisible > 0) {
+    } else if (const size_t invisible =
+                   MayBeInvisible(line[p]) ? MatchAny(line.substr(p), kInvisible) : 0;
+               invisible > 0) {
       run.end += invisible;
       continue;
     } else {
@@ -213,6 +280,9 @@ bool IsPlausibleAddress(std::string_view address, bool needs_scheme) {
   return IsValidUtf8(address) || IsGb18030Shaped(address);
 }
 
+// What EndingOf gives an address that ends in a file name.
+constexpr int kBestEnding = 2;
+
 // How well `address` ends, as a whole one does: 2 in a file name with an
 // extension (before any query), 1 in a folder's "/", else 0 (no path, or a
 // name that may go on). `has_scheme`: the address starts with "scheme://"
@@ -235,7 +305,7 @@ int EndingOf(std::string_view address, bool has_scheme) {
   for (const char c : last.substr(dot + 1)) {
     if (!((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))) return 0;
   }
-  return 2;
+  return kBestEnding;
 }
 
 struct Fit {
@@ -423,7 +493,13 @@ struct Extractor::Chain {
       const size_t gap = BreakAt(line, at);
       if (at + gap < line.size() && (gap == 0 || run.pads > 0)) return false;
       if (count >= kMostPieces) return false;
-      if (HasBackMarker() && FitOfJoined(count, false).whole) return false;
+      if (HasBackMarker()) {
+        if (FitOfJoined(count, false).whole) return false;
+      } else if (count == 1 && FitOfJoined(1, false).ending == kBestEnding) {
+        // Choose joins only to an address that ends better than the first
+        // piece's: none does.
+        return false;
+      }
       if (at + gap == line.size()) return true;
       if (!StartsPiece(line.substr(at + gap))) return false;
       Add(line, line_index, at + gap, gap == 1 && line[at] == ' ' ? Gap::kBlank : Gap::kBreak);
@@ -498,7 +574,7 @@ std::pair<size_t, size_t> Extractor::Settle(std::string_view current, FoundSink&
       chain.cut.clear();
       const Run run = ReadRun(line, last.start, chain.cut, kept);
       const Fit fit = chain.FitOfJoined(used, blanks_are_plus, &chain.cut);
-      if (fit.whole && (chain.HasBackMarker() || fit.ending == 2)) {
+      if (fit.whole && (chain.HasBackMarker() || fit.ending == kBestEnding)) {
         end = run.end;
         cut = &chain.cut;
         break;
@@ -552,13 +628,34 @@ void Extractor::SettleHeld(std::string_view current, long long number, bool has_
   }
 }
 
+namespace {
+
+// Where the next link prefix in `line` starts, at `from` or after it, and
+// the prefix; npos where none does.
+size_t NextPrefix(std::string_view line, size_t from, Prefix& prefix) {
+  for (size_t at = NextSeparatorStart(line, from + kShortestName); at < line.size();
+       at = NextSeparatorStart(line, at + 1)) {
+    // Most separators follow no scheme's name: its last letter tells.
+    const char last = static_cast<char>(line[at - 1] | 0x20);
+    for (const std::string_view name : kNames) {
+      if (name.back() != last || at - from < name.size()) continue;
+      const size_t start = at - name.size();
+      if (!StartsWithIgnoringCase(line.substr(start, name.size()), name)) continue;
+      prefix = PrefixAt(line.substr(start));
+      if (prefix.length > 0) return start;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 void Extractor::Scan(std::string_view line, long long number, size_t from, bool touched,
                      bool may_hold, FoundSink& sink) {
   Chain& chain = *chain_;
-  for (size_t at = from; at < line.size(); ++at) {
-    if (!MayStartLink(line[at])) continue;
-    const Prefix prefix = PrefixAt(line.substr(at));
-    if (prefix.length == 0 || (only_ && *only_ != prefix.field)) continue;
+  Prefix prefix;
+  for (size_t at = from; (at = NextPrefix(line, at, prefix)) != line.npos; ++at) {
+    if (only_ && *only_ != prefix.field) continue;
     touched = true;
     chain.Start(prefix, line.substr(at, prefix.length), number);
     const size_t line_index = chain.lines.size();
@@ -590,7 +687,25 @@ void Extractor::Continue(std::string_view line, long long number, FoundSink& sin
 }
 
 bool DistinctAddresses::Insert(std::string_view bytes) {
-  return seen_.emplace(bytes).second;
+  if (seen_.count(bytes) > 0) return false;
+  seen_.insert(Keep(bytes));
+  return true;
+}
+
+std::string_view DistinctAddresses::Keep(std::string_view bytes) {
+  // Addresses are kept side by side in blocks: one allocation for many.
+  constexpr size_t kBlockSize = 1 << 16;
+  if (bytes.size() > room_left_) {
+    const size_t size = std::max(kBlockSize, bytes.size());
+    blocks_.push_back(std::make_unique<char[]>(size));
+    room_ = blocks_.back().get();
+    room_left_ = size;
+  }
+  if (!bytes.empty()) std::memcpy(room_, bytes.data(), bytes.size());
+  const std::string_view kept(room_, bytes.size());
+  room_ += bytes.size();
+  room_left_ -= bytes.size();
+  return kept;
 }
 
 }  // namespace tarvik::reading

@@ -91,10 +91,16 @@ class DistinctAddresses {
  public:
   // Whether `bytes` was not seen before; remembers it.
   bool Insert(std::string_view bytes);
-  bool Contains(std::string_view bytes) const { return seen_.count(std::string(bytes)) > 0; }
+  bool Contains(std::string_view bytes) const { return seen_.count(bytes) > 0; }
 
  private:
-  std::unordered_set<std::string> seen_;
+  // A copy of `bytes` in the blocks, which never move.
+  std::string_view Keep(std::string_view bytes);
+
+  std::unordered_set<std::string_view> seen_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* room_ = nullptr;
+  size_t room_left_ = 0;
 };
 
 }  // namespace tarvik::reading

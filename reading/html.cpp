@@ -1,5 +1,6 @@
 #include "reading/html.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tarvik::reading {
@@ -65,7 +66,10 @@ std::string UnescapeHtml(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '&') {
-      out += text[i];
+      // What lies up to the next reference is copied at once.
+      const size_t next = std::min(text.find('&', i), text.size());
+      out.append(text.substr(i, next - i));
+      i = next - 1;
       continue;
     }
     const std::string_view rest = text.substr(i + 1);
