@@ -516,6 +516,13 @@ class Fields(Page):
         self.wait_batch()
         shown = [marks for _, _, marks in self.every_row()]
         self.assertEqual(sorted(shown), sorted(f"⟨U+{c:04X}⟩" for c in characters))
+        # aria2's file names them as the reading library does: none of them
+        # is written into a name.
+        aria2 = self.downloaded("batch-aria2", "tarvik-aria2.txt")
+        names = [line[len("  out="):] for line in aria2.splitlines() if line.startswith("  out=")]
+        self.assertTrue(names)
+        for name in names:
+            self.assertFalse(any(chr(c) in name for c in characters), ascii(name))
         self.assert_no_axe_violation("invisible characters")
 
 
@@ -839,6 +846,20 @@ class WithoutWebAssembly(Page):
         alert = self.driver.find_element(By.CSS_SELECTOR, "[role=alert]")
         self.assertIn("WebAssembly", alert.text)
         self.assertEqual(self.driver.find_elements(By.ID, "plain"), [])
+
+
+class WithoutWorkers(Page):
+    def open_page(self):
+        # A browser that runs no Web Worker: the page converts the batch itself.
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                    {"source": "delete globalThis.Worker;"})
+        super().open_page()
+
+    def test_the_batch_converts_all_the_same(self):
+        self.assertIsNone(self.driver.execute_script("return globalThis.Worker"))
+        self.paste_into("batch-input", EXAMPLE["qqdl"] + "\nthunder://!!!!!!!!")
+        self.wait_batch()
+        self.assertEqual([(r[0], r[3]) for r in self.rows()], [("failed", ""), ("converted", "http://a.b/c")])
 
 
 class Phone(Page):
