@@ -81,7 +81,8 @@
     // The five fields after an edit of field `source` (a name of FIELDS):
     // texts (the source's is null: it keeps what it holds), the warnings of
     // each field (each { en, zh }), the exact request, the form and charset
-    // the text was read as.
+    // the text was read as, and whether it read whole (else the address may
+    // be cut short).
     function change(source, text, charset) {
       const index = FIELDS.indexOf(source);
       if (index < 0) throw new RangeError('unknown field: ' + source);
@@ -100,6 +101,7 @@
         charsetRead: CHARSET_READ[module._tarvik_change_charset()],
         textIsValid: module._tarvik_change_text_is_valid() === 1,
         ascii: module._tarvik_change_is_ascii() === 1,
+        complete: module._tarvik_change_is_complete() === 1,
       };
     }
 

@@ -321,6 +321,11 @@ EMSCRIPTEN_KEEPALIVE int tarvik_change_text_is_valid() {
   return TheChange().text_is_valid ? 1 : 0;
 }
 
+// Whether the link read whole; else the address may be cut short.
+EMSCRIPTEN_KEEPALIVE int tarvik_change_is_complete() {
+  return TheChange().reading.complete ? 1 : 0;
+}
+
 // Whether the address's bytes are all ASCII.
 EMSCRIPTEN_KEEPALIVE int tarvik_change_is_ascii() {
   for (const char c : TheChange().reading.bytes) {

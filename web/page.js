@@ -73,6 +73,8 @@
     pastedLinks: ['粘贴的文字中有 {0} 个链接，这里只取了第一个。', 'The pasted text holds {0} links; this field took the first.'],
     pastedLines: ['粘贴的文字有 {0} 行，这里只取了第一行。', 'The pasted text has {0} lines; this field took the first.'],
     pastedLink: ['已从粘贴的文字中取出链接。', 'The link was taken out of the pasted text.'],
+    cutShort: ['链接不完整：结尾缺失，地址可能被截断', 'Link cut off at the end: the address may be cut short'],
+    noAddress: ['读不出地址', 'No address could be read'],
     held: ['粘贴的大段文字：{0} 行，{1} 个字符，排在输入框的文字之前。它不放进输入框，以免页面变慢。',
       'A large pasted text: {0} lines, {1} characters, before the text in the box. It is kept out of the box, which would slow the page.'],
     heldEdit: ['放回输入框编辑（会变慢）', 'Put it in the box to edit (slow)'],
@@ -244,6 +246,7 @@
         }
         if (field === 'plain') {
           const text = $('plain').value;
+          if (!change.complete) notes.unshift(['warn strong', t('cutShort')]);
           if (!change.ascii && change.charsetRead !== 'raw') {
             const name = CHARSET_NAMES[change.charsetRead];
             notes.push(['info', source === 'plain' ? t('bytesAs', name) : t('nameAs', name)]);
@@ -570,7 +573,9 @@
     }
     cell('input', element('span', 'line', t('line', row.line)), found);
     cell('address', ...visible(row.address));
-    cell('status', element('strong', '', t(row.state)), ...row.warnings.map(warning => element('span', 'warn', warningText(warning))));
+    const why = { converted: [], incomplete: [t('cutShort')], failed: [t('noAddress')] }[row.state];
+    cell('status', element('strong', '', t(row.state)), ...why.map(text => element('span', 'why', text)),
+      ...row.warnings.map(warning => element('span', 'warn', warningText(warning))));
     const actions = cell('actions');
     if (row.state !== 'failed') {
       for (const [key, label, kind] of [['copy', 'copyRowAddress', 'address'], ['copyRequest', 'copyRowRequest', 'request']]) {

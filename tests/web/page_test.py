@@ -409,6 +409,13 @@ class Fields(Page):
                 for warning in warnings:
                     self.assertRegex(warning, "[\u4e00-\u9fff]", "shown in Chinese")
 
+    def test_a_link_cut_short_says_so_in_words(self):
+        for text, cut in [("thunder://QUFodHRwOi8vYS5iL2Q", True), ("thunder://QUFodHRw", True),
+                          (EXAMPLE["thunder"], False), (EXAMPLE["thunder"].rstrip("="), False)]:
+            with self.subTest(text=text):
+                self.paste_into("thunder", text)
+                self.assertEqual("链接不完整：结尾缺失" in self.note("plain"), cut, self.note("plain"))
+
     def test_rayfile_shows_what_it_cannot_carry(self):
         for address, warned in [("http://a.b/c", False), ("https://a.b/c", True), ("ftp://a.b/c", True)]:
             with self.subTest(address=address):
@@ -572,6 +579,53 @@ class Batch(Page):
                 self.element(button).click()
                 self.wait(lambda: self.clipboard() == text, 5)
                 self.wait(lambda: self.announced() == said, 5)
+
+    def test_three_states_their_counts_and_what_the_downloads_hold(self):
+        self.fill("\n".join([
+            "正片：thunder://QUFodHRwOi8vYS5iL2NaWg==",
+            "下载：thunder://QUFodHRwOi8vYS5iL2Q",
+            "第99集 thunder://!!!!",
+            "备用：thunder://这个链接失效了",
+            "下载：thunder://",
+        ]))
+        rows = self.rows()
+        # Failed rows first, then incomplete ones, each in the order of the text.
+        self.assertEqual([(r[0], r[1], r[3]) for r in rows], [
+            ("failed", "第 3 行", ""), ("failed", "第 4 行", ""), ("failed", "第 5 行", ""),
+            ("incomplete", "第 2 行", "http://a.b"),
+            ("converted", "第 1 行", "http://a.b/c"),
+        ])
+        self.assertTrue(rows[3][4].startswith("不完整链接不完整：结尾缺失"), rows[3][4])
+        self.assertTrue(rows[0][4].startswith("失败读不出地址"), rows[0][4])
+        self.assertTrue(self.element("batch-counts").text.startswith("已转换 1 个，不完整 1 个，失败 3 个"))
+        # Left out of both downloads and both copies, unless asked for.
+        downloads = [("batch-list", "tarvik-links.txt", "http://a.b/c\n", "http://a.b/c\nhttp://a.b\n"),
+                     ("batch-aria2", "tarvik-aria2.txt", "http://a.b/c\n  out=c\n", "http://a.b/c\n  out=c\nhttp://a.b\n")]
+        copies = [("batch-copy", "http://a.b/c\n", "http://a.b/c\nhttp://a.b\n"),
+                  ("batch-copy-requests", "http://a.b/c\n", "http://a.b/c\nhttp://a.b\n")]
+        for ticked in [False, True]:
+            if ticked:
+                self.element("batch-incomplete").click()
+            for button, name, without, including in downloads:
+                with self.subTest(download=name, ticked=ticked):
+                    self.assertEqual(self.downloaded(button, name), including if ticked else without)
+            for button, without, including in copies:
+                with self.subTest(copy=button, ticked=ticked):
+                    self.put_on_clipboard("")
+                    self.element(button).click()
+                    self.wait(lambda: self.clipboard() == (including if ticked else without), 5)
+        Select(self.element("batch-filter")).select_by_value("problems")
+        self.assertEqual([r[0] for r in self.rows()], ["failed"] * 3 + ["incomplete"])
+        Select(self.element("batch-filter")).select_by_value("incomplete")
+        self.assertEqual([r[3] for r in self.rows()], ["http://a.b"])
+        self.assert_no_axe_violation("three states")
+
+    def test_only_incomplete_rows_leave_the_downloads_off_until_ticked(self):
+        self.fill("下载：thunder://QUFodHRwOi8vYS5iL2Q")
+        for button in ["batch-copy", "batch-copy-requests", "batch-list", "batch-aria2"]:
+            self.assertTrue(self.element(button).get_attribute("disabled"), button)
+        self.element("batch-incomplete").click()
+        self.assertEqual(self.downloaded("batch-list", "tarvik-links.txt"), "http://a.b\n")
 
     def test_each_row_copies_both_kinds_and_opens(self):
         gbk = b"http://a.b/" + GBK_NAME.encode("gbk")

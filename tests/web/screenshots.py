@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Saves screenshots of the page in use, at desktop and at phone width and in
 the dark theme, for the README: a GBK-named link pasted into the Thunder
-field, and a short batch with a duplicate, failures and an address whose
-direction control would make an .exe read as a .pdf.
+field, and a short batch with a duplicate, failures, a link cut short and an
+address whose direction control would make an .exe read as a .pdf.
 
 usage: tests/web/screenshots.py build/web/tarvik.html docs/
 """
@@ -32,6 +32,7 @@ BATCH = "\n".join([
     "qqdl://" + link("", b"http://dl.example.cn/c.zip?k=1").replace("/", "%2F"),
     "发票：" + link("qqdl://", "http://dl.example.cn/invoice_2024\u202efdp.exe".encode("utf-8")),
     "第99集 thunder://!!!!",
+    "正片（帖子里被截断）：" + link("thunder://", b"AAhttp://dl.example.cn/movies/")[:-4],
 ])
 
 
