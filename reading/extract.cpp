@@ -584,7 +584,6 @@ std::pair<size_t, size_t> Extractor::Settle(std::string_view current, FoundSink&
 
   FoundLink& link = chain.link;
   link.line = chain.number;
-  link.joined = used > 1;
   if (used == 1 && cut == nullptr) {
     link.text.swap(chain.head);
   } else {

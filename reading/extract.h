@@ -44,8 +44,6 @@ struct FoundLink {
   std::string text;
   // The line it starts on.
   long long line = 0;
-  // Whether pieces of it were joined across a break.
-  bool joined = false;
 };
 
 // Where the extractor's findings go, in the order of the text.

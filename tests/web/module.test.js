@@ -269,6 +269,28 @@ test('batch: three states, counted; incomplete rows carry their request but stay
   ]);
 });
 
+test('batch: links as posts break them are found whole, as tarvik-cli --extract finds them', () => {
+  const thunder = 'QUFodHRwOi8vZGwuZXhhbXBsZS5jbi9tb3ZpZXMvZmlsbS4yMDI0LnppcFpa';
+  const address = 'http://dl.example.cn/movies/film.2024.zip';
+  const texts = [
+    'thunder://QUFodHRwOi8vZGwuZXhh\nbXBsZS5jbi9hLnppcFpa\n',
+    'see thunder://' + thunder.slice(0, 13) + '<wbr>' + thunder.slice(13) + ' thanks',
+    'see thunder://' + thunder.slice(0, 13) + '<br>' + thunder.slice(13) + ' thanks',
+    'x thunder\uFF1A//' + thunder + ' y',
+    '{"u":"thunder\\u003a//' + thunder + '"}',
+    'download: thunder://\n    ' + thunder + '\n',
+  ];
+  for (const text of texts) {
+    const result = api.batch(text, 'auto');
+    assert.equal(result.rows.length, 1, text);
+    assert.equal(result.rows[0].state, 'converted', text);
+    assert.ok(result.rows[0].address.startsWith('http://dl.example.cn/'), text);
+  }
+  assert.equal(api.batch(texts[1], 'auto').rows[0].address, address);
+  const negative = api.batch('get it: qqdl://aHR0cDovL2EuYi9jZC56aXA\nThanks for sharing\n', 'auto');
+  assert.deepEqual(negative.rows.map(r => r.address), ['http://a.b/cd.zip']);
+});
+
 test('batch: 10,000 links', () => {
   const lines = [];
   for (let i = 0; i < 10000; ++i) lines.push(linksOf(ascii(`http://a.b/${i}.zip`)).thunder);
