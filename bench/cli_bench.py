@@ -8,6 +8,13 @@ converted); and the cost of one conversion from a shell against /bin/true. Every
 the same number of rounds, in a new random order each round; each reports
 its median with the minimum and maximum, and the ratios are of medians.
 
+Then, on many cores: ten million links (the million, ten times over) decoded
+by tarvik-cli against cat on the same file and against eight tarvik-cli
+processes on eight pre-split parts at once (what converting on eight cores
+can reach at best), with -j 1, 2, 4 and 8 where the program takes -j; and on
+two cores alone (the process pinned to two of those it may run on), one
+thread against -j 2.
+
 Usage: cli_bench.py PATH/TO/tarvik-cli PATH/TO/line_copy [WORK_DIR] [ROUNDS]
 """
 import base64
@@ -19,6 +26,9 @@ import sys
 import time
 
 LINKS = 1_000_000
+# The million links, this many times over, for the many-core figures.
+COPIES = 10
+PARTS = 8
 
 
 PYTHON_DECODE = ("import sys\nfrom base64 import b64decode\nw = sys.stdout.buffer.write\n"
@@ -28,11 +38,26 @@ PYTHON_ENCODE = ("import sys\nfrom base64 import b64encode\nw = sys.stdout.buffe
                  "w(b'thunder://' + b64encode(b'AA' + l.rstrip(b'\\n') + b'ZZ') + b'\\n')\n")
 
 
-def timed(command, stdin_path):
+def timed(command, stdin_path, cpus=None):
+    pin = (lambda: os.sched_setaffinity(0, cpus)) if cpus else None
     with open(stdin_path, "rb") as stdin:
         start = time.perf_counter()
-        subprocess.run(command, stdin=stdin, stdout=subprocess.DEVNULL, check=True)
+        subprocess.run(command, stdin=stdin, stdout=subprocess.DEVNULL, check=True,
+                       preexec_fn=pin)
         return time.perf_counter() - start
+
+
+def timed_together(command, stdin_paths):
+    """The time for one process per input, all started at once, to end."""
+    start = time.perf_counter()
+    processes = []
+    for path in stdin_paths:
+        with open(path, "rb") as stdin:
+            processes.append(subprocess.Popen(command, stdin=stdin, stdout=subprocess.DEVNULL))
+    for process in processes:
+        if process.wait() != 0:
+            raise subprocess.CalledProcessError(process.returncode, command)
+    return time.perf_counter() - start
 
 
 def starts(command, count=200):
@@ -60,7 +85,77 @@ def make_data(work):
             payloads.write(payload)
     with open(paths["payloads"], "rb") as source, open(paths["stream.b64"], "wb") as stream:
         subprocess.run(["base64", "-w0"], stdin=source, stdout=stream, check=True)
+    with open(paths["links"], "rb") as source:
+        links = source.read()
+    paths["many links"] = os.path.join(work, "many-links")
+    with open(paths["many links"], "wb") as many:
+        for _ in range(COPIES):
+            many.write(links)
+    # The same lines in eight parts, each cut at a line break.
+    lines = links.splitlines(keepends=True)
+    paths["parts"] = []
+    for part in range(PARTS):
+        paths["parts"].append(os.path.join(work, f"part-{part}"))
+        with open(paths["parts"][-1], "wb") as f:
+            for _ in range(COPIES):
+                f.writelines(lines[part * len(lines) // PARTS:(part + 1) * len(lines) // PARTS])
     return paths
+
+
+def run_rounds(contenders, rounds):
+    """Each contender's times, every round in a new random order."""
+    times = {name: [] for name in contenders}
+    for _ in range(rounds):
+        order = list(contenders)
+        random.shuffle(order)
+        for name in order:
+            times[name].append(contenders[name]())
+    return times
+
+
+def report(times, unit_of=lambda name: ("s", 1)):
+    for name, values in times.items():
+        unit, scale = unit_of(name)
+        print(f"  {name:20} {statistics.median(values) * scale:8.3f} {unit} "
+              f"[{min(values) * scale:.3f}-{max(values) * scale:.3f}]")
+
+
+def many_cores(cli, paths, rounds):
+    """Ten million links on many cores and on two."""
+    links = paths["many links"]
+    takes_jobs = subprocess.run([cli, "-j", "1", "--version"], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL).returncode == 0
+    two_cpus = set(sorted(os.sched_getaffinity(0))[:2])
+    one_thread = [cli, "-j", "1"] if takes_jobs else [cli]
+    contenders = {
+        "cat": lambda: timed(["cat"], links),
+        "tarvik-cli": lambda: timed([cli], links),
+        f"{PARTS} processes": lambda: timed_together(one_thread, paths["parts"]),
+        "2 cores: tarvik-cli": lambda: timed([cli], links, two_cpus),
+    }
+    jobs = (1, 2, 4, 8) if takes_jobs else ()
+    for n in jobs:
+        contenders[f"-j {n}"] = lambda n=n: timed([cli, "-j", str(n)], links)
+    if takes_jobs:
+        contenders["2 cores: -j 1"] = lambda: timed([cli, "-j", "1"], links, two_cpus)
+        contenders["2 cores: -j 2"] = lambda: timed([cli, "-j", "2"], links, two_cpus)
+    times = run_rounds(contenders, rounds)
+    median = {name: statistics.median(values) for name, values in times.items()}
+    size = os.path.getsize(links) / 1e6
+    print(f"{COPIES * LINKS} Thunder links, {size:.0f} MB, decoded; {os.cpu_count()} processors, "
+          f"load average {os.getloadavg()[0]:.1f} at the end; {rounds} rounds, median [min-max]")
+    report(times)
+    print("against cat: " + ", ".join(
+        f"{name} {median[name] / median['cat']:.2f}x" for name in median if name != "cat"))
+    print(f"{PARTS} processes on pre-split parts: "
+          f"{median[f'{PARTS} processes'] / median['tarvik-cli']:.2f}x the time of one")
+    if takes_jobs:
+        print("against -j 1: " + ", ".join(
+            f"-j {n} {median[f'-j {n}'] / median['-j 1']:.2f}x" for n in jobs[1:]))
+        print(f"on 2 cores: -j 2 {median['2 cores: -j 2'] / median['2 cores: -j 1']:.2f}x "
+              f"the time of -j 1")
+    else:
+        print("(this tarvik-cli takes no -j)")
 
 
 def main():
@@ -82,19 +177,11 @@ def main():
         "one conversion": lambda: starts([cli, "thunder://QUFodHRwOi8vYS5iL2NaWg=="]),
         "/bin/true": lambda: starts(["/bin/true"]),
     }
-    times = {name: [] for name in contenders}
-    for _ in range(rounds):
-        order = list(contenders)
-        random.shuffle(order)
-        for name in order:
-            times[name].append(contenders[name]())
+    times = run_rounds(contenders, rounds)
     median = {name: statistics.median(values) for name, values in times.items()}
     size = os.path.getsize(paths["links"]) / 1e6
     print(f"{LINKS} Thunder links, {size:.0f} MB; {rounds} rounds, median [min-max]")
-    for name, values in times.items():
-        unit, scale = ("ms", 1e3) if name in ("one conversion", "/bin/true") else ("s", 1)
-        print(f"  {name:20} {median[name] * scale:8.3f} {unit} "
-              f"[{min(values) * scale:.3f}-{max(values) * scale:.3f}]")
+    report(times, lambda name: ("ms", 1e3) if name in ("one conversion", "/bin/true") else ("s", 1))
     print(f"decode: {median['Python loop decode'] / median['tarvik-cli decode']:.1f}x faster than the "
           f"Python loop; {median['tarvik-cli decode'] / median['base64 -d']:.2f}x the time of base64 -d; "
           f"{median['tarvik-cli decode'] / median['cat links']:.1f}x the time of cat; "
@@ -105,6 +192,7 @@ def main():
           f"Python loop; {median['tarvik-cli encode'] / median['base64 -w0']:.2f}x the time of base64 -w0; "
           f"{median['tarvik-cli encode'] / median['cat addresses']:.1f}x the time of cat")
     print(f"one conversion from a shell: {median['one conversion'] / median['/bin/true']:.2f}x /bin/true")
+    many_cores(cli, paths, rounds)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 # Builds and runs the benchmarks and reports them as ratios measured in one
 # run: the codec, on each path this processor runs, against OpenSSL's block
 # functions (the peer) and memcpy (the yardstick); tarvik-cli against a Python
-# loop and coreutils base64 on one million links. Absolute figures depend on
+# loop and coreutils base64 on one million links, and on ten million against
+# cat and eight processes on pre-split parts. Absolute figures depend on
 # the machine; the ratios count. TARVIK_BENCH_REPETITIONS sets the codec's
 # repetitions (default 20).
 set -euo pipefail
