@@ -125,7 +125,7 @@ void Converter::Prepare(reading::Reading& reading) {
     }
   }
   if (options_.to == OutputForm::Aria2 && reading.ok()) {
-    reading::NameFile(reading.bytes, options_.charset, charsets_, name_);
+    reading::NameFile(reading.bytes, reading.charset, charsets_, name_);
     if (name_.shortened)
       reading.warnings.push_back(
           {reading::WarningCode::FileNameCut, {std::to_string(reading::kLongestFileName), ""}});

@@ -142,7 +142,7 @@ OpenStatus ReadForHandoff(std::string_view link, const reading::ReadOptions& opt
   }
   handoff.request.clear();
   reading::AppendRequest(handoff.request, reading.bytes);
-  handoff.name = reading::FileNameOf(reading.bytes, options.charset, charsets);
+  handoff.name = reading::FileNameOf(reading.bytes, reading.charset, charsets);
   // A name is handed to programs as an argument of its own, where a leading
   // "-" would make it an option.
   if (!handoff.name.empty() && handoff.name.front() == '-') handoff.name.front() = '_';

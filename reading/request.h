@@ -76,9 +76,10 @@ struct FileName {
 
 // Sets `name` to the name to save `address` under, as any downloader on Linux,
 // macOS or Windows can save it: the address's last path segment (before any
-// "?" or "#"), percent-decoded, as readable UTF-8 (`charset` as for the
-// address: Auto detects; bytes that neither reading takes keep their
-// escapes), with
+// "?" or "#"), percent-decoded, as readable UTF-8 (`charset`: the one the
+// reading decided for the whole address, Reading::charset, so that the name
+// reads as the address does; Auto detects from the name alone, which is
+// less sure; bytes that the charset does not take keep their escapes), with
 // - "/", "\", the other characters that Windows forbids, controls (C0, DEL,
 //   C1), direction controls and invisible format characters each replaced by
 //   "_";

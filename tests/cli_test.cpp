@@ -327,6 +327,11 @@ TEST(Converter, WritesExactRequestsAndReadableNamesForDownloaders) {
        "http://a.b/invoice%E2%80%AEfdp.exe",
        "http://a.b/invoice%E2%80%AEfdp.exe\n  out=invoice_fdp.exe\n"},
       {{"--to", "aria2"}, "http://a.b/NUL.txt", "http://a.b/NUL.txt\n  out=_NUL.txt\n"},
+      // The name reads as its address does: "né" in UTF-8 is also the GBK
+      // bytes of "n茅", which a name read apart from its Chinese path takes.
+      {{"--to", "aria2"},
+       "qqdl://aHR0cDovL2EuYi/pn7PkuZDnlLXlvbEvbsOpLm1wMw==",
+       "http://a.b/%E9%9F%B3%E4%B9%90%E7%94%B5%E5%BD%B1/n%C3%A9.mp3\n  out=n\xC3\xA9.mp3\n"},
       {{"--to", "aria2"},
        "http://a.b/" + std::string(300, 'x') + ".zip",
        "http://a.b/" + std::string(300, 'x') + ".zip\n  out=" + std::string(124, 'x') +

@@ -211,7 +211,7 @@ void Batch::Row(reading::BatchRow& row) {
   if (!failed) {
     reading::AppendAria2Entry(
         entry, reading.bytes,
-        reading::FileNameOf(reading.bytes, options.charset, SharedCharsets()));
+        reading::FileNameOf(reading.bytes, reading.charset, SharedCharsets()));
     // A request is printable ASCII: it needs no cleaning.
     reading::AppendRequest(table, reading.bytes);
   }
