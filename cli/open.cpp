@@ -38,6 +38,7 @@ bool LeavesRequestWhole(reading::WarningCode code) {
       return true;
     case WarningCode::StrayCharacter:
     case WarningCode::CutShort:
+    case WarningCode::EndUnsure:
     case WarningCode::MarkersMissing:
     case WarningCode::EmptyAddress:
     case WarningCode::NoAddress:

@@ -181,10 +181,17 @@ void Batch::ReadText(std::string_view text, BatchSink& sink) {
 
 void Batch::Link(FoundLink& link) {
   reader_.Read(link.text, reading_);
+  if (link.guessed && reading_.ok()) {
+    if (options_.strict) {
+      reading_.error = Warning{WarningCode::EndUnsure};
+    } else {
+      reading_.warnings.emplace_back(WarningCode::EndUnsure);
+    }
+  }
   RowState state = RowState::Converted;
   if (!reading_.ok() || reading_.bytes.empty()) {
     state = RowState::Failed;
-  } else if (!reading_.complete) {
+  } else if (!reading_.complete || link.guessed) {
     state = RowState::Incomplete;
   }
   Give(link.text, link.line, state);

@@ -15,8 +15,9 @@
 //   - converted: an address read whole (perhaps with warnings, such as a
 //     charset that stays unsure);
 //   - incomplete: an address, but the link was cut short, lacked padding or
-//     markers, or a join across a line's end was a guess: the address may be
-//     cut, so downloads leave it out unless the user asks for it;
+//     markers, or where it ends across a break was a guess (a warning, and
+//     under --strict an error): the address may be cut, so downloads leave
+//     it out unless the user asks for it;
 //   - failed: no address (no Base64 text, nothing that decodes), or an input
 //     that --strict rejects.
 // A converted address seen before is a duplicate, counted and given no row;

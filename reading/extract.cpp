@@ -300,7 +300,7 @@ int EndingOf(std::string_view address, bool has_scheme) {
   if (last.empty()) return 1;
   last = last.substr(0, last.find('?'));
   const size_t dot = last.rfind('.');
-  if (dot == last.npos || dot == 0 || last.size() - dot - 1 < 2 || last.size() - dot - 1 > 5)
+  if (dot == last.npos || dot == 0 || last.size() - dot - 1 < 2 || last.size() - dot - 1 > 7)
     return 0;
   for (const char c : last.substr(dot + 1)) {
     if (!((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))) return 0;
@@ -493,26 +493,37 @@ struct Extractor::Chain {
       const size_t gap = BreakAt(line, at);
       if (at + gap < line.size() && (gap == 0 || run.pads > 0)) return false;
       if (count >= kMostPieces) return false;
-      if (HasBackMarker()) {
-        if (FitOfJoined(count, false).whole) return false;
-      } else if (count == 1 && FitOfJoined(1, false).ending == kBestEnding) {
-        // Choose joins only to an address that ends better than the first
-        // piece's: none does.
-        return false;
-      }
+      // Without a back marker, even a first piece whose address ends in a
+      // file name may go on ("c.zi" of "c.zip"): Choose decides.
+      if (HasBackMarker() && FitOfJoined(count, false).whole) return false;
       if (at + gap == line.size()) return true;
       if (!StartsPiece(line.substr(at + gap))) return false;
       Add(line, line_index, at + gap, gap == 1 && line[at] == ' ' ? Gap::kBlank : Gap::kBreak);
     }
   }
 
+  struct Choice {
+    size_t used = 1;
+    bool blanks_are_plus = false;
+    // Where the link ends was not settled: its first piece reads whole,
+    // and so does it with the rest of a line that stands as the rest of a
+    // link would, its address ending as well.
+    bool guessed = false;
+  };
+
   // How many pieces the link takes, and whether its blanks are "+": the
   // most whose joined text reads whole, where the first piece alone does not
   // end as well: for a scheme with a back marker, Extend added no piece
   // after the marker; for one without, the joined address must end better
-  // than the first piece's (read whole or not).
-  std::pair<size_t, bool> Choose() {
-    if (count == 1) return {1, false};
+  // than the first piece's (read whole or not), or as well where its last
+  // piece ends in padding, which says that the text ends there. Where the
+  // joined text reads whole, ends as well and the pieces after the first
+  // stand as the rest of a link would (none after a single blank, as a word
+  // of prose stands; the last of four characters or more), the link is the
+  // first piece, and guessed.
+  Choice Choose() {
+    Choice choice;
+    if (count == 1) return choice;
     const Fit alone = FitOfJoined(1, false);
     for (size_t used = count; used > 1; --used) {
       bool has_blank = false;
@@ -521,12 +532,15 @@ struct Extractor::Chain {
       for (const bool plus : {false, true}) {
         if (plus && !has_blank) continue;
         const Fit joined = FitOfJoined(used, plus);
-        if (joined.whole && (HasBackMarker() || joined.ending > alone.ending)) {
-          return {used, plus};
-        }
+        if (!joined.whole) continue;
+        if (HasBackMarker() || joined.ending > alone.ending) return {used, plus, false};
+        if (joined.ending < alone.ending) continue;
+        if (pieces[used - 1].run.pads > 0 || !alone.whole) return {used, plus, false};
+        const bool fills = used == count || pieces[used].line != pieces[used - 1].line;
+        choice.guessed = choice.guessed || (fills && (!has_blank || alone.ending == 2));
       }
     }
-    return {1, false};
+    return choice;
   }
 };
 
@@ -555,7 +569,7 @@ void Extractor::Finish(FoundSink& sink) {
 // of `current` after the held ones) and the place in it where the link ends.
 std::pair<size_t, size_t> Extractor::Settle(std::string_view current, FoundSink& sink) {
   Chain& chain = *chain_;
-  const auto [used, blanks_are_plus] = chain.Choose();
+  const auto [used, blanks_are_plus, guessed] = chain.Choose();
   const Chain::Piece& last = chain.pieces[used - 1];
   const std::string_view line =
       last.line < chain.lines.size() ? std::string_view(chain.lines[last.line].text) : current;
@@ -584,6 +598,7 @@ std::pair<size_t, size_t> Extractor::Settle(std::string_view current, FoundSink&
 
   FoundLink& link = chain.link;
   link.line = chain.number;
+  link.guessed = guessed;
   if (used == 1 && cut == nullptr) {
     link.text.swap(chain.head);
   } else {

@@ -17,7 +17,12 @@
 // to a printable address) and the text before the break does not already end
 // well: for a scheme with a back marker, the marker is not there yet; for one
 // without, the text alone does not read whole, or its address does not end
-// like a file or a folder where the joined one does. The text after a break
+// like a file or a folder where the joined one does, or the joined text ends
+// in padding (which says that it ends there) and its address ends as well.
+// Where both read whole and end alike, and the text after the break fills
+// its line (or, after a single blank, both end like a file), where the link
+// ends is a guess: it is given as it stands before the break, marked so.
+// The text after a break
 // is never taken when it starts a link or an address: two links separated by
 // a blank stay two links. A link glued to the word after it ends where its
 // text last reads whole.
@@ -44,6 +49,10 @@ struct FoundLink {
   std::string text;
   // The line it starts on.
   long long line = 0;
+  // Whether where it ends is a guess: it reads whole as it is, and also
+  // with the text after a break joined, which stands as the rest of a link
+  // would and gives an address that ends as well. It is given as it is.
+  bool guessed = false;
 };
 
 // Where the extractor's findings go, in the order of the text.

@@ -27,6 +27,7 @@ enum class WarningCode : unsigned char {
   CutShort,
   LacksPadding,
   StrayBits,
+  EndUnsure,  // where a link found in a text ends
   // The payload and the address.
   MarkersMissing,  // {0} the front marker, {1} the back marker
   EmptyAddress,

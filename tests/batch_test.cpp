@@ -64,6 +64,14 @@ TEST(Batch, FindsLinksWholeHoweverPostsBreakThem) {
       {"thunder://QUFodHRwOi8vZGwuZXhh\nbXBsZS5jbi9hLnppcFpa\n",
        {"C http://dl.example.cn/a.zip"},
        {"F "}},
+      // Wrapped at a group's end, the rest ending in padding, which says
+      // that the text ends there.
+      {"qqdl://aHR0cDovL2EuYi9jLnpp\ncA==\n", {"C http://a.b/c.zip"}, {"F "}},
+      {"fs2you://YS5iL2Mueml=\nw\n", {"C http://a.b/c.zip"}, {"F "}},
+      // Whole as it is and whole with the rest, ending as well: where the
+      // link ends is a guess, said.
+      {"qqdl://aHR0cDovL2EuYi9kb3duLnBo\ncD9pZD0x\n", {"I http://a.b/down.ph"}, {"F "}},
+      {"qqdl://aHR0cDovL2EuYi9kb3duLnBo cD9pZD0x\n", {"I http://a.b/down.ph"}, {"F "}},
       // Wrapped anywhere else.
       {kQq.substr(0, 30) + "\n" + kQq.substr(30), {q}, {"F "}},
       {kQq.substr(0, 33) + "\n" + kQq.substr(33), {q}, {"F "}},
@@ -127,6 +135,7 @@ TEST(Batch, JoinsNoLineThatIsNotTheRestOfTheLink) {
       {"get it: fs2you://YS5iL2NkLnppcA\nThanks for sharing\n", {"C http://a.b/cd.zip"}},
       {"get it: qqdl://aHR0cDovL2EuYi9jZC56aXA Thanks for sharing\n", {"C http://a.b/cd.zip"}},
       {"whole: qqdl://aHR0cDovL2EuYi9j\nnext line", {"C http://a.b/c"}},
+      {"qqdl://aHR0cDovL2EuYi9hLnRvcnJlbnQ\nworks\n", {"C http://a.b/a.torrent"}},
       {"thunder://QUFodHRwOi8vYS5iL2NaWg\nQUFodHRwOi8vYS5iL2NaWg==", {"C http://a.b/c", "F "}},
       {"thunder://QUFodHRwOi8vYS5iL2NaW\nThanks", {"I http://a.b/"}},
       {"qqdl://aHR0cDovL2EuYi9j\n\naGk=", {"C http://a.b/c"}},
