@@ -177,7 +177,7 @@ def run(url, links):
         driver.execute_cdp_cmd("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": BEFORE_PAGE})
         driver.get(url)
-        WebDriverWait(driver, 30).until(lambda d: d.execute_script("return document.readyState") == "complete")
+        WebDriverWait(driver, 30).until(lambda d: d.execute_script("return window.tarvikFirstLink !== undefined"))
         first, link = driver.execute_script("return [window.tarvikFirstConversion, window.tarvikFirstLink]")
         assert link == "thunder://QUFodHRwOi8vYS5iL2NaWg==", link
         figures["load"] = first

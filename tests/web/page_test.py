@@ -481,6 +481,7 @@ class Fields(Page):
             ("正片：" + first["thunder"], first["thunder"], 0),
             ("下载 " + first["flashget"] + " 提取码 abcd", first["flashget"], 0),
             (first["qqdl"] + " " + second["qqdl"], first["qqdl"], 2),
+            ("http://a.b/1.zip\r\n\r\nhttp://a.b/2.zip\r\n", "http://a.b/1.zip", 2),
             (post, first["thunder"], 2),
         ]
         for text, taken, offered in cases:
