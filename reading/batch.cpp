@@ -113,25 +113,33 @@ bool MayBeRow(std::string_view word) {
          DecodesLikeALink(base64);
 }
 
-// The word of `line` (between blanks) that holds the byte at `at`.
-std::string_view WordAt(std::string_view line, size_t at) {
+// Where the word of `line` (between blanks) that holds the byte at `at`
+// starts and ends.
+std::pair<size_t, size_t> WordAt(std::string_view line, size_t at) {
   size_t start = at;
   while (start > 0 && kByteClasses[static_cast<unsigned char>(line[start - 1])] != kBlankByte)
     --start;
   size_t end = at;
   while (end < line.size() && kByteClasses[static_cast<unsigned char>(line[end])] != kBlankByte)
     ++end;
-  return line.substr(start, end - start);
+  return {start, end};
 }
 
 // Whether `line` holds a word that MayBeRow. Most lines of a page hold
 // neither an address nor a damaged link, and the words that may be one are
 // found without going through every word: they hold a ":", or a run of
 // Base64 as long as a link's text, of which only every kShortestLinkText-th
-// byte is looked at until one is Base64 (a run that long holds one).
+// byte is looked at until one is Base64 (a run that long holds one). Each
+// word is looked at once.
 bool MayHoldRows(std::string_view line) {
-  for (size_t colon = line.find(':'); colon != line.npos; colon = line.find(':', colon + 1)) {
-    if (MayBeRow(WordAt(line, colon))) return true;
+  const auto looked_at = [&](size_t at, size_t& word_end) {
+    const auto [start, end] = WordAt(line, at);
+    word_end = end;
+    return MayBeRow(line.substr(start, end - start));
+  };
+  size_t word_end = 0;
+  for (size_t colon = line.find(':'); colon != line.npos; colon = line.find(':', word_end)) {
+    if (looked_at(colon, word_end)) return true;
   }
   constexpr size_t kRun = kShortestLinkText;
   for (size_t at = kRun - 1; at < line.size();) {
@@ -145,7 +153,9 @@ bool MayHoldRows(std::string_view line) {
     size_t end = at + 1;
     while (end < line.size() && IsBase64Byte(line[end]))
       ++end;
-    if (end - start >= kRun && MayBeRow(WordAt(line, start))) return true;
+    if (end - start >= kRun) {
+      if (looked_at(start, end)) return true;
+    }
     at = end + kRun;
   }
   return false;
