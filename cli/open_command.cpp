@@ -5,7 +5,7 @@
 #include "cli/io.h"
 #include "cli/open.h"
 #include "cli/run.h"
-#include "cli/system_charsets.h"
+#include "platform/system_charsets.h"
 
 namespace tarvik::cli {
 namespace {
@@ -36,7 +36,7 @@ int StatusOf(OpenStatus status) {
 }  // namespace
 
 int OpenCommand(const Options& options, int error) {
-  SystemCharsets charsets;
+  platform::SystemCharsets charsets;
   const reading::ReadOptions read_options{options.from, options.charset, options.strict};
   const OpenResult result = OpenLink(*options.open, read_options, options.downloader, charsets);
   std::vector<std::string> lines;

@@ -10,8 +10,8 @@
 #include "cli/converter.h"
 #include "cli/io.h"
 #include "cli/output.h"
-#include "cli/system_charsets.h"
 #include "cli/text_input.h"
+#include "platform/system_charsets.h"
 
 namespace tarvik::cli {
 namespace {
@@ -206,7 +206,7 @@ class Session {
     return false;
   }
 
-  SystemCharsets charsets_;
+  platform::SystemCharsets charsets_;
   Converter converter_;
   BufferedOutput out_;
   MessageOutput messages_;

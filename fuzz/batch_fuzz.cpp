@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/converter.h"
-#include "cli/system_charsets.h"
+#include "platform/system_charsets.h"
 #include "fuzz/fuzz_check.h"
 #include "reading/batch.h"
 #include "reading/forms.h"
@@ -55,7 +55,7 @@ struct Rows final : tarvik::reading::BatchSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  static tarvik::cli::SystemCharsets charsets;
+  static tarvik::platform::SystemCharsets charsets;
   for (const bool strict : {false, true}) {
     const tarvik::reading::ReadOptions options{std::nullopt, tarvik::reading::Charset::Auto,
                                                strict};

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cli/converter.h"
-#include "cli/system_charsets.h"
+#include "platform/system_charsets.h"
 #include "fuzz/fuzz_check.h"
 #include "reading/characters.h"
 #include "reading/everyday.h"
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)every_form_written;
-  static tarvik::cli::SystemCharsets charsets;
+  static tarvik::platform::SystemCharsets charsets;
   CheckShortWay(input, charsets);
   for (const auto& arguments : kOptionSets) {
     const tarvik::cli::ParsedArguments parsed = tarvik::cli::ParseArguments(arguments);

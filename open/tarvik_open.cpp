@@ -5,7 +5,7 @@
 #include "cli/handler.h"
 #include "cli/open.h"
 #include "cli/run.h"
-#include "cli/system_charsets.h"
+#include "platform/system_charsets.h"
 #include "cli/wide.h"
 
 namespace tarvik::open {
@@ -57,7 +57,7 @@ void Tell(const std::string& title, const std::string& text, bool failure) {
 }
 
 int Open(const std::string& link) {
-  cli::SystemCharsets charsets;
+  platform::SystemCharsets charsets;
   const cli::OpenResult result =
       cli::OpenLink(link, reading::ReadOptions{}, std::nullopt, charsets);
   switch (result.status) {

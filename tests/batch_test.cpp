@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/system_charsets.h"
+#include "platform/system_charsets.h"
 #include "reading/batch.h"
 
 namespace tarvik::reading {
@@ -28,7 +28,7 @@ Result RowsOf(std::string_view text, bool strict = false) {
     }
   } collect;
   const ReadOptions options{std::nullopt, Charset::Auto, strict};
-  cli::SystemCharsets charsets;
+  platform::SystemCharsets charsets;
   Batch batch(options, charsets);
   batch.ReadText(text, collect);
   return {collect.rows, batch.counts()};

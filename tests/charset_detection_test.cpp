@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/system_charsets.h"
+#include "platform/system_charsets.h"
 #include "reading/charsets.h"
 
 namespace tarvik::reading {
@@ -62,7 +62,7 @@ class Level1Names : public ::testing::Test {
     if (DetectCharset(utf8, charsets_, text, conversion) != Detected::Utf8) ++as_utf8.wrong;
   }
 
-  cli::SystemCharsets charsets_;
+  platform::SystemCharsets charsets_;
   const std::vector<std::string> characters_ = Level1Characters();
 };
 
@@ -101,7 +101,7 @@ TEST(DetectCharset, ReadsWordsOfOtherScriptsAsUtf8) {
       "Müller.pdf", "Łódź.jpg",       "ação.txt",      "Привет.mp4",   "ΑΡΧΕΙΟ.PDF",
       "אבגד.txt",   "Ελληνικά 2.zip", "São Paulo.avi", "Ångström.txt", "Straße.pdf",
   };
-  cli::SystemCharsets charsets;
+  platform::SystemCharsets charsets;
   for (const char* word : words) {
     std::string text;
     Converted conversion;

@@ -7,7 +7,7 @@
 #include "cli/converter.h"
 #include "cli/options.h"
 #include "cli/output.h"
-#include "cli/system_charsets.h"
+#include "platform/system_charsets.h"
 #include "conversion/link_schemes.h"
 #include "reading/charsets.h"
 #include "tests/worked_examples.h"
@@ -37,7 +37,7 @@ void Check(const Case& c) {
   for (size_t at = 0; at < c.errors.size(); at = c.errors.find('\n', at) + 1)
     failures += c.errors.compare(at, 17, "line 7: warning: ") == 0 ? 0u : 1u;
   const Options options = Parse(c.arguments);
-  SystemCharsets charsets;
+  platform::SystemCharsets charsets;
   Converter converter(options, charsets);
   StringOutput out;
   StringOutput messages;
@@ -101,7 +101,7 @@ TEST(Converter, EverydayInputsGoStraightToWhatTheFullWayWrites) {
       const Options options = Parse(arguments);
       arguments.insert(arguments.end(), {"--charset", "utf-8"});
       const Options full_way = Parse(arguments);
-      SystemCharsets charsets;
+      platform::SystemCharsets charsets;
       Converter converter(options, charsets);
       Converter full_converter(full_way, charsets);
       for (const std::string& input : inputs) {

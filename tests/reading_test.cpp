@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/system_charsets.h"
+#include "platform/system_charsets.h"
 #include "conversion/link_schemes.h"
 #include "reading/everyday.h"
 #include "reading/extract.h"
@@ -63,7 +63,7 @@ class ReaderTest : public ::testing::Test {
   }
 
   ReadOptions options_;
-  cli::SystemCharsets charsets_;
+  platform::SystemCharsets charsets_;
 };
 
 TEST_F(ReaderTest, TakesCosmeticWrappersOffInSilence) {
@@ -462,7 +462,7 @@ TEST(FileNameOf, GivesTheLastSegmentReadableAndSafe) {
       {"http://a.b/movie.mkv?token=abc", Charset::Auto, "movie.mkv"},
       {"http://a.b/archive.tar.gz?x", Charset::Auto, "archive.tar.gz"},
   };
-  cli::SystemCharsets charsets;
+  platform::SystemCharsets charsets;
   for (const auto& c : cases)
     EXPECT_EQ(FileNameOf(c.address, c.charset, charsets), c.name) << c.address;
 }
@@ -505,7 +505,7 @@ TEST(FileNameOf, CutsALongNameInTheMiddleOfItsStemAtACharacterBoundary) {
       // What follows the last dot is too long to be an extension.
       {"a." + repeat("b", 300), "a." + repeat("b", 124) + cut + repeat("b", 126)},
   };
-  cli::SystemCharsets charsets;
+  platform::SystemCharsets charsets;
   for (const auto& c : cases) {
     FileName name;
     NameFile("http://a.b/" + c.segment, Charset::Auto, charsets, name);

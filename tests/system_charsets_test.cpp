@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "cli/system_charsets.h"
+#include "platform/system_charsets.h"
 
-namespace tarvik::cli {
+namespace tarvik::platform {
 namespace {
 
 using reading::Converted;
@@ -72,4 +72,4 @@ TEST(SystemCharsets, AConverterTheSystemLacksIsUnavailableNotInvalid) {
 #endif
 
 }  // namespace
-}  // namespace tarvik::cli
+}  // namespace tarvik::platform

@@ -19,7 +19,7 @@
 
 #include "reading/charsets.h"
 
-namespace tarvik::cli {
+namespace tarvik::platform {
 
 class SystemCharsets final : public reading::Charsets {
  public:
@@ -41,4 +41,4 @@ class SystemCharsets final : public reading::Charsets {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace tarvik::cli
+}  // namespace tarvik::platform

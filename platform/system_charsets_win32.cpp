@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "cli/system_charsets.h"
+#include "platform/system_charsets.h"
 
-namespace tarvik::cli {
+namespace tarvik::platform {
 
 using reading::Converted;
 
@@ -113,4 +113,4 @@ Converted SystemCharsets::Utf8ToGbk(std::string_view in, std::string& out) {
   return Converted::Done;
 }
 
-}  // namespace tarvik::cli
+}  // namespace tarvik::platform

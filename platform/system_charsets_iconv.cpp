@@ -4,9 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include "cli/system_charsets.h"
+#include "platform/system_charsets.h"
 
-namespace tarvik::cli {
+namespace tarvik::platform {
 
 using reading::Converted;
 
@@ -17,14 +17,14 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 constexpr char kEuroSign[] = "\xE2\x82\xAC";
 
 // A converter opened on first use; kNoConverter where iconv has none.
-class Converter {
+class Iconv {
  public:
-  Converter(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
-  ~Converter() {
+  Iconv(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
+  ~Iconv() {
     if (descriptor_ != kNoConverter) iconv_close(descriptor_);
   }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
 
   iconv_t get() {
     if (!opened_) descriptor_ = iconv_open(to_.c_str(), from_.c_str());
@@ -83,8 +83,8 @@ Converted ConvertWhole(iconv_t descriptor, std::string_view in, std::string& out
 }  // namespace
 
 struct SystemCharsets::State {
-  Converter gb18030_to_utf8;
-  Converter utf8_to_gbk;
+  Iconv gb18030_to_utf8;
+  Iconv utf8_to_gbk;
 };
 
 SystemCharsets::SystemCharsets() : SystemCharsets("GB18030", "GBK") {}
@@ -102,4 +102,4 @@ Converted SystemCharsets::Utf8ToGbk(std::string_view in, std::string& out) {
   return ConvertWhole(state_->utf8_to_gbk.get(), in, out, false);
 }
 
-}  // namespace tarvik::cli
+}  // namespace tarvik::platform
