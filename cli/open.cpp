@@ -28,9 +28,11 @@ bool LeavesRequestWhole(reading::WarningCode code) {
     case WarningCode::LacksPadding:
     case WarningCode::StrayBits:
     case WarningCode::NotUtf8:
-    case WarningCode::NotGbk:
+    case WarningCode::NotInCharset:
     case WarningCode::NeitherUtf8NorGbk:
-    case WarningCode::NoGbkForm:
+    case WarningCode::NoCharsetForm:
+    case WarningCode::CharsetUnsure:
+    case WarningCode::CharsetImplausible:
     case WarningCode::ControlCharacter:
     case WarningCode::DirectionControl:
     case WarningCode::InvisibleCharacter:
@@ -48,7 +50,7 @@ bool LeavesRequestWhole(reading::WarningCode code) {
     case WarningCode::BrokenPrefix:
     case WarningCode::NotSchemeLink:
     case WarningCode::SecondLink:
-    case WarningCode::NoGbkConverter:
+    case WarningCode::NoConverter:
     case WarningCode::RayFileCannotCarry:
     case WarningCode::kCount:
       return false;

@@ -48,8 +48,9 @@ inline constexpr OptionRow kOptions[] = {
      "does (default: recognise it by its prefix)"},
     {"to", 't', "FORM", "write FORM (default: plain)"},
     {"charset", kCharsetOption, "MODE",
-     "auto (default), raw, gbk or utf-8: the charset of the\n"
-     "address inside links"},
+     "auto (default), raw, utf-8, gbk, big5, shift_jis,\n"
+     "euc-jp or euc-kr: the charset of the address inside\n"
+     "links"},
     {"strict", 's', nullptr, "reject malformed links and empty addresses"},
     {"extract", 'x', nullptr, "convert each link found in the text (HTML, posts, logs)"},
     {"input-file", 'i', "FILE",
@@ -67,12 +68,13 @@ inline constexpr OptionRow kOptions[] = {
     {"version", 'V', nullptr, "show the version and licence"},
 };
 
-// The values of --charset, as the command line spells them.
+// The values of --charset, as the command line spells them: the legacy
+// charsets as reading::kLegacyCharsets names them (a test holds them to it).
 inline constexpr std::pair<std::string_view, reading::Charset> kCharsetNames[] = {
-    {"auto", reading::Charset::Auto},
-    {"raw", reading::Charset::Raw},
-    {"gbk", reading::Charset::Gbk},
-    {"utf-8", reading::Charset::Utf8},
+    {"auto", reading::Charset::Auto},    {"raw", reading::Charset::Raw},
+    {"utf-8", reading::Charset::Utf8},   {"gbk", reading::Charset::Gbk},
+    {"big5", reading::Charset::Big5},    {"shift_jis", reading::Charset::ShiftJis},
+    {"euc-jp", reading::Charset::EucJp}, {"euc-kr", reading::Charset::EucKr},
 };
 
 struct Options {

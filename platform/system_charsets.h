@@ -1,8 +1,10 @@
 #pragma once
-// reading::Charsets over the platform's own converters: iconv on POSIX, the
-// Win32 code-page functions on Windows (code page 54936 for GB18030, 936 for
-// GBK). A converter is opened on first use: opening one costs more than a
-// whole short run.
+// reading::Charsets over the platform's own converters: iconv on POSIX
+// (GB18030 and GBK, CP950 for Big5, CP932 for Shift_JIS, EUC-JP, CP949 for
+// EUC-KR), the Win32 code-page functions on Windows (54936 for GB18030, 936
+// for GBK, 950, 932, 20932, 949): the Windows code pages are what browsers'
+// decoders follow too. A converter is opened on first use: opening one
+// costs more than a whole short run.
 //
 // GB18030 is read as the superset of GBK that it is meant to be: a lone 0x80,
 // which GBK (glibc, code page 936) reads as the euro sign and GB18030 leaves
@@ -11,7 +13,9 @@
 // A platform without a converter gives Unavailable, never Invalid. Windows
 // without code page 54936 (Wine 8) reads GB18030 through 936, which lacks its
 // four-byte sequences (a text that holds one and fails is Unavailable) and
-// reads a few dozen two-byte codes as private-use characters.
+// reads a few dozen two-byte codes as Private Use characters (0xFE9F for
+// U+4DAE, 0xA2E3 for the euro sign): a text that reads so is Unavailable
+// too, never another character.
 
 #include <memory>
 #include <string>
@@ -33,8 +37,8 @@ class SystemCharsets final : public reading::Charsets {
   SystemCharsets(const SystemCharsets&) = delete;
   SystemCharsets& operator=(const SystemCharsets&) = delete;
 
-  reading::Converted Gb18030ToUtf8(std::string_view in, std::string& out) override;
-  reading::Converted Utf8ToGbk(std::string_view in, std::string& out) override;
+  reading::Converted ToUtf8(reading::Charset from, std::string_view in, std::string& out) override;
+  reading::Converted FromUtf8(reading::Charset to, std::string_view in, std::string& out) override;
 
  private:
   struct State;

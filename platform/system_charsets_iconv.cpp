@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <utility>
 
 #include "platform/system_charsets.h"
@@ -80,26 +82,69 @@ Converted ConvertWhole(iconv_t descriptor, std::string_view in, std::string& out
   return Converted::Done;
 }
 
+// The names iconv knows each legacy charset by, read and written. GBK is
+// read as GB18030; the others as the Windows code pages read them, which the
+// browsers' decoders follow too.
+struct IconvNames {
+  const char* read;
+  const char* write;
+};
+
+IconvNames NamesOf(reading::Charset charset) {
+  switch (charset) {
+    case reading::Charset::Big5:
+      return {"CP950", "CP950"};
+    case reading::Charset::ShiftJis:
+      return {"CP932", "CP932"};
+    case reading::Charset::EucJp:
+      return {"EUC-JP", "EUC-JP"};
+    case reading::Charset::EucKr:
+      return {"CP949", "CP949"};
+    case reading::Charset::Gbk:
+    case reading::Charset::Auto:
+    case reading::Charset::Raw:
+    case reading::Charset::Utf8:
+      break;
+  }
+  return {"GB18030", "GBK"};
+}
+
+// Where `charset` sits in kLegacyCharsets.
+size_t IndexOf(reading::Charset charset) {
+  size_t i = 0;
+  while (i + 1 < std::size(reading::kLegacyCharsets) &&
+         reading::kLegacyCharsets[i].charset != charset)
+    ++i;
+  return i;
+}
+
 }  // namespace
 
 struct SystemCharsets::State {
-  Iconv gb18030_to_utf8;
-  Iconv utf8_to_gbk;
+  // Per legacy charset, in the order of kLegacyCharsets.
+  std::deque<Iconv> to_utf8;
+  std::deque<Iconv> from_utf8;
 };
 
 SystemCharsets::SystemCharsets() : SystemCharsets("GB18030", "GBK") {}
 
-SystemCharsets::SystemCharsets(std::string gb18030_name, std::string gbk_name)
-    : state_(new State{{std::move(gb18030_name), "UTF-8"}, {"UTF-8", std::move(gbk_name)}}) {}
+SystemCharsets::SystemCharsets(std::string gb18030_name, std::string gbk_name) : state_(new State) {
+  for (const reading::LegacyCharset& legacy : reading::kLegacyCharsets) {
+    const IconvNames names = NamesOf(legacy.charset);
+    const bool gbk = legacy.charset == reading::Charset::Gbk;
+    state_->to_utf8.emplace_back(gbk ? gb18030_name : names.read, "UTF-8");
+    state_->from_utf8.emplace_back("UTF-8", gbk ? gbk_name : names.write);
+  }
+}
 
 SystemCharsets::~SystemCharsets() = default;
 
-Converted SystemCharsets::Gb18030ToUtf8(std::string_view in, std::string& out) {
-  return ConvertWhole(state_->gb18030_to_utf8.get(), in, out, true);
+Converted SystemCharsets::ToUtf8(reading::Charset from, std::string_view in, std::string& out) {
+  return ConvertWhole(state_->to_utf8[IndexOf(from)].get(), in, out, from == reading::Charset::Gbk);
 }
 
-Converted SystemCharsets::Utf8ToGbk(std::string_view in, std::string& out) {
-  return ConvertWhole(state_->utf8_to_gbk.get(), in, out, false);
+Converted SystemCharsets::FromUtf8(reading::Charset to, std::string_view in, std::string& out) {
+  return ConvertWhole(state_->from_utf8[IndexOf(to)].get(), in, out, false);
 }
 
 }  // namespace tarvik::platform

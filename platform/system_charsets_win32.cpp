@@ -12,6 +12,29 @@ namespace {
 
 constexpr UINT kGb18030 = 54936;
 constexpr UINT kGbk = 936;
+// EUC-JP: 20932 where the system has it, else 51932.
+constexpr UINT kEucJp = 20932;
+constexpr UINT kEucJpOther = 51932;
+
+// The code page of each legacy charset but GBK, which has two.
+UINT CodePageOf(reading::Charset charset) {
+  switch (charset) {
+    case reading::Charset::Big5:
+      return 950;
+    case reading::Charset::ShiftJis:
+      return 932;
+    case reading::Charset::EucJp:
+      return IsValidCodePage(kEucJp) ? kEucJp : kEucJpOther;
+    case reading::Charset::EucKr:
+      return 949;
+    case reading::Charset::Gbk:
+    case reading::Charset::Auto:
+    case reading::Charset::Raw:
+    case reading::Charset::Utf8:
+      break;
+  }
+  return kGbk;
+}
 
 constexpr char kEuroSign[] = "\xE2\x82\xAC";
 
@@ -41,6 +64,34 @@ bool AppendConverted(UINT from, UINT to, std::string_view in, std::wstring& wide
   return true;
 }
 
+// Whether UTF-8 `text` holds a character of the Private Use Area of the
+// Basic Multilingual Plane (U+E000-U+F8FF: EE 80 80 to EF A3 BF).
+bool HoldsPrivateUse(std::string_view text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (lead == 0xEE || (lead == 0xEF && next >= 0x80 && next <= 0xA3)) return true;
+  }
+  return false;
+}
+
+// Converts `in` piece by piece, each piece ending after a byte below 0x40,
+// which no double-byte charset here uses as a trail byte. False as soon as a
+// piece fails.
+bool ConvertInPieces(UINT from, UINT to, std::string_view in, std::wstring& wide,
+                     std::string& out) {
+  out.clear();
+  for (size_t start = 0; start < in.size();) {
+    size_t end = std::min(in.size(), start + kPiece);
+    while (end < in.size() && end > start && static_cast<unsigned char>(in[end - 1]) >= 0x40)
+      --end;
+    if (end == start) end = in.size();
+    if (!AppendConverted(from, to, in.substr(start, end - start), wide, out)) return false;
+    start = end;
+  }
+  return true;
+}
+
 }  // namespace
 
 struct SystemCharsets::State {
@@ -54,7 +105,13 @@ SystemCharsets::SystemCharsets() : state_(new State) {}
 
 SystemCharsets::~SystemCharsets() = default;
 
-Converted SystemCharsets::Gb18030ToUtf8(std::string_view in, std::string& out) {
+Converted SystemCharsets::ToUtf8(reading::Charset from, std::string_view in, std::string& out) {
+  if (from != reading::Charset::Gbk) {
+    const UINT code_page = CodePageOf(from);
+    if (!IsValidCodePage(code_page)) return Converted::Unavailable;
+    return ConvertInPieces(code_page, CP_UTF8, in, state_->wide, out) ? Converted::Done
+                                                                      : Converted::Invalid;
+  }
   out.clear();
   const auto byte = [in](size_t i) { return static_cast<unsigned char>(in[i]); };
   bool four_byte_seen = false;
@@ -93,12 +150,18 @@ Converted SystemCharsets::Gb18030ToUtf8(std::string_view in, std::string& out) {
     }
   }
   if (ok && start < in.size()) ok = piece(start, in.size());
+  // Code page 936 reads as Private Use some two-byte codes that GB18030
+  // gives characters (0xFE9F, U+4DAE; 0xA2E3, the euro sign): through it, a
+  // text that reads so may hold characters it cannot read.
+  if (ok && state_->gb18030 != kGb18030 && HoldsPrivateUse(out)) return Converted::Unavailable;
   if (ok) return Converted::Done;
   return four_byte_seen && state_->gb18030 != kGb18030 ? Converted::Unavailable
                                                        : Converted::Invalid;
 }
 
-Converted SystemCharsets::Utf8ToGbk(std::string_view in, std::string& out) {
+Converted SystemCharsets::FromUtf8(reading::Charset to, std::string_view in, std::string& out) {
+  const UINT code_page = CodePageOf(to);
+  if (!IsValidCodePage(code_page)) return Converted::Unavailable;
   out.clear();
   for (size_t start = 0; start < in.size();) {
     size_t end = std::min(in.size(), start + kPiece);
@@ -106,7 +169,7 @@ Converted SystemCharsets::Utf8ToGbk(std::string_view in, std::string& out) {
     while (end < in.size() && end > start && (static_cast<unsigned char>(in[end]) & 0xC0) == 0x80)
       --end;
     if (end == start) end = in.size();
-    if (!AppendConverted(CP_UTF8, kGbk, in.substr(start, end - start), state_->wide, out))
+    if (!AppendConverted(CP_UTF8, code_page, in.substr(start, end - start), state_->wide, out))
       return Converted::Invalid;
     start = end;
   }

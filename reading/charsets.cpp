@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -93,7 +94,18 @@ uint32_t NextCodePoint(std::string_view text, size_t& at) {
 // often also forms valid two-byte UTF-8 (a lead 0xC2-0xDF and a trail
 // 0xA1-0xBF), which spells letters of these scripts at random: telling the
 // two apart means judging whether those letters make words.
-enum class Script { None, AsciiLetter, Latin, Greek, Cyrillic, Armenian, Hebrew, Arabic, Other };
+enum class Script {
+  None,
+  AsciiLetter,
+  Latin,
+  Greek,
+  Cyrillic,
+  Armenian,
+  Hebrew,
+  Arabic,
+  Symbol,  // the signs of Latin-1 that names use beside letters and digits: ° µ © ×
+  Other,
+};
 
 struct ScriptRange {
   uint32_t first;
@@ -101,16 +113,18 @@ struct ScriptRange {
   Script script;
 };
 
-// Letters as names in these scripts use them; everything else that two bytes
-// of UTF-8 can spell (symbols, IPA, spacing and combining marks, Coptic, old
-// Cyrillic, Latin Extended-B) is rare in a file name.
+// Letters as names in these scripts use them, and the Latin-1 signs;
+// everything else that two bytes of UTF-8 can spell (IPA, spacing and
+// combining marks, Coptic, old Cyrillic, Latin Extended-B) is rare in a file
+// name.
 constexpr ScriptRange kLetters[] = {
-    {0x00C0, 0x00D6, Script::Latin},    {0x00D8, 0x00F6, Script::Latin},
-    {0x00F8, 0x017F, Script::Latin},    {0x0218, 0x021B, Script::Latin},
-    {0x0386, 0x0386, Script::Greek},    {0x0388, 0x03CE, Script::Greek},
-    {0x0400, 0x045F, Script::Cyrillic}, {0x0490, 0x0491, Script::Cyrillic},
-    {0x0531, 0x0587, Script::Armenian}, {0x05D0, 0x05EA, Script::Hebrew},
-    {0x0620, 0x064A, Script::Arabic},
+    {0x00A1, 0x00BF, Script::Symbol},   {0x00C0, 0x00D6, Script::Latin},
+    {0x00D7, 0x00D7, Script::Symbol},   {0x00D8, 0x00F6, Script::Latin},
+    {0x00F7, 0x00F7, Script::Symbol},   {0x00F8, 0x017F, Script::Latin},
+    {0x0218, 0x021B, Script::Latin},    {0x0386, 0x0386, Script::Greek},
+    {0x0388, 0x03CE, Script::Greek},    {0x0400, 0x045F, Script::Cyrillic},
+    {0x0490, 0x0491, Script::Cyrillic}, {0x0531, 0x0587, Script::Armenian},
+    {0x05D0, 0x05EA, Script::Hebrew},   {0x0620, 0x064A, Script::Arabic},
 };
 
 Script ScriptOf(uint32_t code) {
@@ -140,14 +154,20 @@ bool IsUpper(uint32_t code) {
   return code == 0x0218 || code == 0x021A || code == 0x0490;
 }
 
-// Whether `text` (valid UTF-8) reads as words: every word with letters
-// beyond ASCII holds letters of one script (ASCII letters only with Latin
-// ones), cased as words are (all small, all capitals, or one capital first)
-// and at least two letters long; and some word has
-// three letters or more, or the text has characters beyond two bytes. Short
-// words prove nothing: two random GB2312 characters spell one as often.
-bool ReadsAsWords(std::string_view text) {
+// What the letters that two-byte UTF-8 sequences spell make of a text.
+enum class Letters {
+  Words,       // words of one script each, cased as words are, one of three letters or more
+  ShortWords,  // such words, but none longer than two letters: two random GB2312
+               // characters spell one as often
+  Salad,       // anything else
+};
+
+// Judges the words of `text` (valid UTF-8) that hold letters beyond ASCII:
+// one script each (ASCII letters only with Latin ones), all small, all
+// capitals or one capital first, at least two letters long.
+Letters LettersOf(std::string_view text) {
   bool convincing = false;
+  bool any = false;
   size_t at = 0;
   while (at < text.size()) {
     // One word: a run of letters.
@@ -161,16 +181,15 @@ bool ReadsAsWords(std::string_view text) {
       size_t next = at;
       const uint32_t code = NextCodePoint(text, next);
       const Script s = ScriptOf(code);
-      if (s == Script::None || s == Script::Other) {
-        if (s == Script::Other && code < 0x800) return false;
-        if (s == Script::Other) convincing = true;
+      if (s == Script::None || s == Script::Other || s == Script::Symbol) {
+        if (s == Script::Other && code < 0x800) return Letters::Salad;
         at = next;
         break;
       }
       if (s == Script::AsciiLetter) {
         ascii = true;
       } else {
-        if (foreign && script != s) return false;
+        if (foreign && script != s) return Letters::Salad;
         foreign = true;
         script = s;
       }
@@ -181,29 +200,311 @@ bool ReadsAsWords(std::string_view text) {
       at = next;
     }
     if (!foreign) continue;
+    any = true;
     // Words mix no ASCII letters into other scripts.
-    if (letters < 2 || (ascii && script != Script::Latin)) return false;
+    if (letters < 2 || (ascii && script != Script::Latin)) return Letters::Salad;
     const bool cased = uppers == 0 || uppers == letters || (uppers == 1 && first_upper);
-    if (!cased) return false;
+    if (!cased) return Letters::Salad;
     if (letters >= 3) convincing = true;
   }
-  return convincing;
+  return convincing || !any ? Letters::Words : Letters::ShortWords;
 }
 
-// Whether GB18030 bytes keep to GB2312, the charset of everyday Chinese
-// names: two-byte characters with both bytes in 0xA1-0xFE.
-bool WithinGb2312(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) continue;
-    if (i + 1 >= bytes.size()) return false;
-    const auto trail = static_cast<unsigned char>(bytes[++i]);
-    if (lead < 0xA1 || lead > 0xF7 || trail < 0xA1 || trail > 0xFE) return false;
+// What a reading costs, character by character: the less common a character
+// is in its charset, the less plausible the reading. The classes come from
+// each charset's own standard (its levels and blocks), not from counts.
+constexpr int kCommon = 0;    // GB2312 level 1, Big5's frequent block, kana, JIS level 1, Hangul
+constexpr int kUncommon = 2;  // the other ideographs of a standard, its extensions
+constexpr int kRare = 5;      // symbols, half-width kana, the rows of other scripts
+constexpr int kInvalid = -1;  // not a character of the charset as every platform reads it
+
+// A reading of bytes as one charset: what its characters cost, and how many
+// of them lie beyond ASCII.
+struct Judged {
+  int cost = 0;
+  int characters = 0;
+  bool kana = false;
+};
+
+// The cost of one character of a JIS X 0208 row (1-94), as EUC-JP and
+// Shift_JIS both place them.
+int JisRowCost(int row) {
+  if (row == 1 || row == 3) return kCommon;      // punctuation, full-width digits and letters
+  if (row == 4 || row == 5) return kCommon;      // hiragana, katakana
+  if (row >= 16 && row <= 47) return kCommon;    // level 1 kanji
+  if (row >= 48 && row <= 84) return kUncommon;  // level 2 kanji
+  if (row == 2 || row == 13 || (row >= 89 && row <= 92)) return kUncommon;  // signs, vendor rows
+  if (row >= 6 && row <= 8) return kRare;  // Greek, Cyrillic, box drawing
+  return kInvalid;
+}
+
+// Each function below reads one character of its charset at `p` (before
+// `end`; the first byte is above 0x7F), sets `length`, and returns its cost
+// or kInvalid.
+
+// GB18030: GB2312 sits in 0xA1-0xF7 lead bytes with trail bytes 0xA1-0xFE;
+// GBK adds trail bytes 0x40-0xA0 and lead bytes 0x81-0xA0; four-byte codes
+// carry the rest of Unicode.
+int Gb18030Cost(const unsigned char* p, const unsigned char* end, size_t& length) {
+  length = 1;
+  if (p[0] == 0x80) return kRare;  // the euro sign, as GBK reads it
+  if (p[0] == 0xFF || end - p < 2) return kInvalid;
+  const unsigned lead = p[0];
+  const unsigned trail = p[1];
+  if (trail >= 0x30 && trail <= 0x39) {
+    length = 4;
+    return end - p < 4 ? kInvalid : kRare;
+  }
+  length = 2;
+  if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return kInvalid;
+  // GBK put the katakana prolonged sound mark beside GB2312's kana.
+  if (lead == 0xA9 && trail == 0x60) return kCommon;
+  if (lead < 0xA1) return kUncommon;
+  if (trail < 0xA1) return lead <= 0xA9 ? kRare : kUncommon;
+  if (lead == 0xA8 && trail <= 0xBA) return kCommon;   // pinyin: Latin letters with tones
+  if (lead == 0xA1 || lead == 0xA3) return kCommon;    // punctuation, full-width ASCII
+  if (lead == 0xA4 || lead == 0xA5) return kCommon;    // kana: GB2312 has JIS X 0208's rows
+  if (lead == 0xA2) return kUncommon;                  // numbers
+  if (lead >= 0xB0 && lead <= 0xD7) return kCommon;    // level 1
+  if (lead >= 0xD8 && lead <= 0xF7) return kUncommon;  // level 2
+  return kRare;
+}
+
+// Big5 as Windows code page 950 has it: lead bytes 0xA1-0xF9, trail bytes
+// 0x40-0x7E and 0xA1-0xFE; the frequently used characters are 0xA440-0xC67E.
+int Big5Cost(const unsigned char* p, const unsigned char* end, size_t& length) {
+  length = 2;
+  if (end - p < 2) return kInvalid;
+  const unsigned lead = p[0];
+  const unsigned trail = p[1];
+  if (lead < 0xA1 || lead > 0xF9) return kInvalid;
+  if (trail < 0x40 || (trail > 0x7E && trail < 0xA1) || trail == 0xFF) return kInvalid;
+  if (lead == 0xA1) return kCommon;  // punctuation
+  if (lead <= 0xA3) return kUncommon;
+  if (lead < 0xC6 || (lead == 0xC6 && trail <= 0x7E)) return kCommon;
+  if (lead <= 0xC8) return kInvalid;  // not characters in code page 950
+  if (lead == 0xF9 && trail >= 0xD6) return kRare;
+  return kUncommon;
+}
+
+// Shift_JIS as Windows code page 932 has it: half-width katakana in single
+// bytes 0xA1-0xDF, JIS X 0208 in two bytes (two rows per lead byte), the
+// vendors' rows at lead bytes 0xED-0xEE and 0xFA-0xFC.
+int ShiftJisCost(const unsigned char* p, const unsigned char* end, size_t& length) {
+  length = 1;
+  const unsigned lead = p[0];
+  if (lead >= 0xA1 && lead <= 0xDF) return kRare;
+  const bool jis_lead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF);
+  if (!(jis_lead || (lead >= 0xFA && lead <= 0xFC)) || end - p < 2) return kInvalid;
+  length = 2;
+  const unsigned trail = p[1];
+  if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return kInvalid;
+  if (!jis_lead) return kUncommon;
+  const int pair = static_cast<int>(lead <= 0x9F ? lead - 0x81 : lead - 0xC1);
+  return JisRowCost(pair * 2 + 1 + (trail >= 0x9F ? 1 : 0));
+}
+
+// EUC-JP: JIS X 0208 in two bytes 0xA1-0xFE, half-width katakana behind
+// 0x8E, JIS X 0212 in three bytes behind 0x8F.
+int EucJpCost(const unsigned char* p, const unsigned char* end, size_t& length) {
+  const auto high = [](unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; };
+  length = 2;
+  if (end - p < 2) return kInvalid;
+  if (p[0] == 0x8E) return p[1] >= 0xA1 && p[1] <= 0xDF ? kRare : kInvalid;
+  if (p[0] == 0x8F) {
+    length = 3;
+    return end - p >= 3 && high(p[1]) && high(p[2]) ? kUncommon : kInvalid;
+  }
+  if (!high(p[0]) || !high(p[1])) return kInvalid;
+  return JisRowCost(p[0] - 0xA0);
+}
+
+// EUC-KR as Windows code page 949 has it: KS X 1001 in two bytes
+// 0xA1-0xFE (Hangul in lead bytes 0xB0-0xC8, Hanja in 0xCA-0xFD), and the
+// rest of modern Hangul in trail bytes 0x41-0xA0.
+int EucKrCost(const unsigned char* p, const unsigned char* end, size_t& length) {
+  length = 2;
+  if (end - p < 2) return kInvalid;
+  const unsigned lead = p[0];
+  const unsigned trail = p[1];
+  if (lead < 0x81 || lead > 0xFE) return kInvalid;
+  if (trail < 0xA1 || trail == 0xFF) {
+    const bool letter = (trail >= 0x41 && trail <= 0x5A) || (trail >= 0x61 && trail <= 0x7A) ||
+                        (trail >= 0x81 && trail <= 0xFE);
+    return letter && lead <= 0xC6 && (lead < 0xA1 || trail <= 0xA0) ? kRare : kInvalid;
+  }
+  if (lead == 0xA1 || lead == 0xA3) return kCommon;    // punctuation, full-width ASCII
+  if (lead == 0xA2 || lead == 0xA4) return kUncommon;  // signs, the letters of Hangul
+  if (lead <= 0xAC) return kRare;
+  if (lead >= 0xB0 && lead <= 0xC8) return kCommon;
+  if (lead >= 0xCA && lead <= 0xFD) return kUncommon;
+  return kInvalid;
+}
+
+using CostFunction = int (*)(const unsigned char*, const unsigned char*, size_t&);
+
+CostFunction CostOf(Charset charset) {
+  switch (charset) {
+    case Charset::Big5:
+      return Big5Cost;
+    case Charset::ShiftJis:
+      return ShiftJisCost;
+    case Charset::EucJp:
+      return EucJpCost;
+    case Charset::EucKr:
+      return EucKrCost;
+    case Charset::Gbk:
+    case Charset::Auto:
+    case Charset::Raw:
+    case Charset::Utf8:
+      break;
+  }
+  return Gb18030Cost;
+}
+
+// Judges `bytes` as `charset` by its byte codes; false when they are not
+// text in it.
+bool JudgeBytes(Charset charset, std::string_view bytes, Judged& judged) {
+  const CostFunction cost_of = CostOf(charset);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  for (p = AsciiEnd(p, end); p < end; p = AsciiEnd(p, end)) {
+    size_t length = 1;
+    const int cost = cost_of(p, end, length);
+    if (cost == kInvalid) return false;
+    judged.cost += cost;
+    ++judged.characters;
+    p += length;
   }
   return true;
 }
 
+// Blocks beyond two bytes of UTF-8 that names seldom draw on: Yi and the
+// scripts beside it, presentation forms, variation selectors, specials, and
+// the planes beyond the ideographs and emoji.
+bool IsRareInNames(uint32_t code) {
+  return (code >= 0xA000 && code <= 0xABFF) || (code >= 0xD7B0 && code <= 0xD7FF) ||
+         (code >= 0xFB00 && code <= 0xFE2F) || (code >= 0xFE50 && code <= 0xFEFF) ||
+         code >= 0xFFF0 || (code >= 0x10000 && code < 0x1F000) || (code >= 0x30000);
+}
+
+// Judges the two-byte letters and signs of `text` (valid UTF-8) as words,
+// and its longer sequences as the characters they are.
+void JudgeUtf8(std::string_view text, Judged& judged) {
+  const Letters letters = LettersOf(text);
+  const int letter_cost = letters == Letters::Words        ? kCommon
+                          : letters == Letters::ShortWords ? 1
+                                                           : kUncommon;
+  const auto alphanumeric = [&](size_t at) {
+    const char c = text[at];
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  };
+  for (size_t at = 0; at < text.size();) {
+    const size_t start = at;
+    const uint32_t code = NextCodePoint(text, at);
+    if (code < 0x80) continue;
+    ++judged.characters;
+    if (code >= 0x800) {
+      judged.cost += IsRareInNames(code) ? kRare : kCommon;
+      continue;
+    }
+    if (ScriptOf(code) == Script::Symbol) {
+      // "µTorrent", "100°C": a sign against a letter or digit.
+      const bool attached =
+          (start > 0 && alphanumeric(start - 1)) || (at < text.size() && alphanumeric(at));
+      judged.cost += attached ? kCommon : 1;
+    } else {
+      judged.cost += letter_cost;
+    }
+  }
+}
+
+// Scripts that one word may hold, as bits: Han and kana together (Japanese),
+// any of them with ASCII letters, but no other two.
+enum : unsigned {
+  kHan = 1,
+  kKana = 2,
+  kHangul = 4,
+  kBopomofo = 8,
+  kGreek = 16,
+  kCyrillic = 32,
+  kLatin = 64,  // beyond ASCII
+};
+
+unsigned WordScriptOf(uint32_t code) {
+  if ((code >= 0x3400 && code <= 0x9FFF) || (code >= 0xF900 && code <= 0xFAFF) ||
+      (code >= 0x20000 && code <= 0x3FFFF) || code == 0x3005 || code == 0x3007)
+    return kHan;
+  if ((code >= 0x3041 && code <= 0x30FF) || (code >= 0x31F0 && code <= 0x31FF) ||
+      (code >= 0xFF66 && code <= 0xFF9F))
+    return kKana;
+  if ((code >= 0xAC00 && code <= 0xD7A3) || (code >= 0x1100 && code <= 0x11FF) ||
+      (code >= 0x3131 && code <= 0x318E))
+    return kHangul;
+  if (code >= 0x3105 && code <= 0x312F) return kBopomofo;
+  if (code >= 0x0370 && code <= 0x03FF) return kGreek;
+  if (code >= 0x0400 && code <= 0x04FF) return kCyrillic;
+  if ((code >= 0x00C0 && code <= 0x024F && code != 0x00D7 && code != 0x00F7) ||
+      (code >= 0xFF21 && code <= 0xFF3A) || (code >= 0xFF41 && code <= 0xFF5A))
+    return kLatin;
+  return 0;
+}
+
+// Characters that no name holds: C1 controls, Private Use, the replacement
+// character and noncharacters.
+bool IsNoNameCharacter(uint32_t code) {
+  return (code >= 0x80 && code <= 0x9F) || (code >= 0xE000 && code <= 0xF8FF) || code >= 0xF0000 ||
+         code == 0xFFFD || (code & 0xFFFE) == 0xFFFE || (code >= 0xFDD0 && code <= 0xFDEF);
+}
+
+// Judges `text` (valid UTF-8, a reading) by its characters: false when one
+// is a character no name holds; each word that mixes scripts costs as a rare
+// character.
+bool JudgeText(std::string_view text, Judged& judged) {
+  unsigned scripts = 0;
+  bool mixed = false;
+  const auto end_word = [&] {
+    if (mixed) judged.cost += kRare;
+    scripts = 0;
+    mixed = false;
+  };
+  for (size_t at = 0; at < text.size();) {
+    const uint32_t code = NextCodePoint(text, at);
+    if (IsNoNameCharacter(code)) return false;
+    if ((code | 0x20) >= 'a' && (code | 0x20) <= 'z') continue;
+    const unsigned script = WordScriptOf(code);
+    if (script == 0) {
+      end_word();
+      continue;
+    }
+    scripts |= script;
+    judged.kana = judged.kana || script == kKana;
+    mixed = mixed || (scripts != (kHan | kKana) && (scripts & (scripts - 1)) != 0);
+  }
+  end_word();
+  return true;
+}
+
+// The names of charsets, in the order of Charset.
+constexpr std::string_view kRawName = "raw";
+constexpr std::string_view kUtf8Name = "UTF-8";
+
 }  // namespace
+
+bool IsLegacy(Charset charset) {
+  for (const LegacyCharset& legacy : kLegacyCharsets) {
+    if (legacy.charset == charset) return true;
+  }
+  return false;
+}
+
+std::string_view NameOf(Charset charset) {
+  if (charset == Charset::Utf8) return kUtf8Name;
+  for (const LegacyCharset& legacy : kLegacyCharsets) {
+    if (legacy.charset == charset) return legacy.name;
+  }
+  return kRawName;
+}
 
 bool IsValidUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -234,20 +535,78 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-Detected DetectCharset(std::string_view bytes, Charsets& charsets, std::string& gb_text,
-                       Converted& conversion) {
-  conversion = Converted::Done;
-  if (AllAscii(bytes)) return Detected::Ascii;
-  const bool utf8 = IsValidUtf8(bytes);
-  if (utf8 && ReadsAsWords(bytes)) return Detected::Utf8;
-  conversion = charsets.Gb18030ToUtf8(bytes, gb_text);
-  const bool gb = conversion == Converted::Done;
-  if (gb && (!utf8 || WithinGb2312(bytes))) return Detected::Gb18030;
-  if (utf8) {
-    conversion = Converted::Done;
-    return Detected::Utf8;
+CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::string& text) {
+  CharsetChoice choice;
+  if (AllAscii(bytes)) return choice;
+  // Each plausible reading's cost, in the order tried: UTF-8, then the
+  // legacy charsets. A tie goes to the one tried first.
+  struct Candidate {
+    Charset charset;
+    int cost;
+  };
+  Candidate candidates[1 + std::size(kLegacyCharsets)];
+  size_t count = 0;
+  int best = -1;
+  int best_characters = 0;
+  const auto consider = [&](Charset charset, const Judged& judged) {
+    candidates[count++] = {charset, judged.cost};
+    // Text with kana is Japanese: a tie goes to a Japanese charset.
+    const bool japanese = judged.kana &&
+                          (charset == Charset::ShiftJis || charset == Charset::EucJp) &&
+                          choice.charset != Charset::ShiftJis;
+    if (best >= 0 && (judged.cost > best || (judged.cost == best && !japanese))) return false;
+    best = judged.cost;
+    best_characters = judged.characters;
+    choice.charset = charset;
+    return true;
+  };
+  if (IsValidUtf8(bytes)) {
+    Judged judged;
+    JudgeUtf8(bytes, judged);
+    if (JudgeText(bytes, judged)) consider(Charset::Utf8, judged);
   }
-  return gb ? Detected::Gb18030 : Detected::Unknown;
+  std::string reading;
+  for (const LegacyCharset& legacy : kLegacyCharsets) {
+    Judged judged;
+    if (!JudgeBytes(legacy.charset, bytes, judged)) continue;
+    switch (charsets.ToUtf8(legacy.charset, bytes, reading)) {
+      case Converted::Done:
+        break;
+      case Converted::Invalid:
+        continue;
+      case Converted::Unavailable:
+        // A charset whose converter is missing may be the bytes' own: it
+        // stays a candidate, judged by its bytes alone, that is never chosen.
+        if (choice.unavailable == Charset::Raw) choice.unavailable = legacy.charset;
+        candidates[count++] = {legacy.charset, judged.cost};
+        continue;
+    }
+    Judged by_text;
+    if (!JudgeText(reading, by_text)) continue;
+    judged.cost += by_text.cost;
+    judged.kana = by_text.kana;
+    if (consider(legacy.charset, judged)) text.swap(reading);
+  }
+  if (best < 0) {
+    choice.charset = Charset::Raw;
+    if (choice.unavailable != Charset::Raw) choice.conversion = Converted::Unavailable;
+    return choice;
+  }
+  // Within one step of the best, a reading is as plausible: the two differ
+  // by less than one uncommon character. GBK, the charset of most servers
+  // that these links come from, is named a step further off.
+  for (int step = 0; step < kUncommon + 1; ++step) {
+    for (size_t i = 0; i < count; ++i) {
+      const Candidate& candidate = candidates[i];
+      const int margin = candidate.charset == Charset::Gbk ? kUncommon + 1 : kUncommon;
+      if (candidate.charset != choice.charset && candidate.cost - best == step && step < margin &&
+          choice.other_count < std::size(choice.others))
+        choice.others[choice.other_count++] = candidate.charset;
+    }
+  }
+  // On average no worse than uncommon.
+  choice.plausible = best <= kUncommon * best_characters;
+  return choice;
 }
 
 }  // namespace tarvik::reading

@@ -4,6 +4,8 @@
 // Charsets over what it has (iconv, the Win32 code-page functions, the
 // browser's TextDecoder); nothing here holds a conversion table.
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -11,11 +13,37 @@ namespace tarvik::reading {
 
 // What the user chose for the bytes of an address inside links.
 enum class Charset {
-  Auto,  // decided for each address: UTF-8 or GB18030, by which reading is plausible
+  Auto,  // decided for each address, by which reading is plausible
   Raw,   // the bytes as they are, no conversion either way
   Gbk,   // GBK (read as GB18030, its superset)
   Utf8,
+  Big5,
+  ShiftJis,
+  EucJp,
+  EucKr,
 };
+
+// The multi-byte charsets besides UTF-8 that servers name files in, in the
+// order that a tie between two equally plausible readings is settled.
+struct LegacyCharset {
+  Charset charset;
+  std::string_view option;  // as --charset and the page's switch take it
+  std::string_view name;    // as messages show it
+};
+inline constexpr LegacyCharset kLegacyCharsets[] = {
+    {Charset::Gbk, "gbk", "GBK"},
+    {Charset::Big5, "big5", "Big5"},
+    {Charset::ShiftJis, "shift_jis", "Shift_JIS"},
+    {Charset::EucJp, "euc-jp", "EUC-JP"},
+    {Charset::EucKr, "euc-kr", "EUC-KR"},
+};
+
+// Whether `charset` is one of kLegacyCharsets.
+bool IsLegacy(Charset charset);
+
+// The name messages show for a charset that bytes were read as ("UTF-8",
+// "GBK", "Big5"...; "raw" for Auto and Raw).
+std::string_view NameOf(Charset charset);
 
 enum class Converted {
   Done,
@@ -23,13 +51,15 @@ enum class Converted {
   Unavailable,  // the platform cannot convert at all
 };
 
+// The platform's converters between UTF-8 and each of kLegacyCharsets.
 class Charsets {
  public:
   virtual ~Charsets() = default;
-  // Sets `out` to the GB18030 (hence GBK) bytes `in` as UTF-8.
-  virtual Converted Gb18030ToUtf8(std::string_view in, std::string& out) = 0;
-  // Sets `out` to the UTF-8 text `in` as GBK bytes.
-  virtual Converted Utf8ToGbk(std::string_view in, std::string& out) = 0;
+  // Sets `out` to the bytes `in` of `from` (a legacy charset; GBK is read as
+  // GB18030) as UTF-8.
+  virtual Converted ToUtf8(Charset from, std::string_view in, std::string& out) = 0;
+  // Sets `out` to the UTF-8 text `in` as bytes of `to` (a legacy charset).
+  virtual Converted FromUtf8(Charset to, std::string_view in, std::string& out) = 0;
 };
 
 // Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
@@ -40,20 +70,34 @@ bool IsValidUtf8(std::string_view bytes);
 // every charset reads alike, with no line break or other control character.
 bool IsPrintableAscii(std::string_view bytes);
 
-// How the bytes of one address read best.
-enum class Detected {
-  Ascii,    // no byte above 0x7F: every charset reads them alike
-  Utf8,     // valid UTF-8, and a plausible text as such
-  Gb18030,  // not UTF-8, or UTF-8 only by accident (Latin, Greek or Cyrillic
-            // letter salad where GB18030 gives Chinese text)
-  Unknown,  // neither reads as text
+// How the bytes of one address read best: the one decision that the shown
+// address and the file name saved from it both follow.
+struct CharsetChoice {
+  // Utf8 also for bytes that are all ASCII; Raw when no charset reads them.
+  Charset charset = Charset::Utf8;
+  // The other readings about as plausible as the chosen one, the closest
+  // first.
+  Charset others[std::size(kLegacyCharsets)] = {};
+  size_t other_count = 0;
+  // Whether the chosen reading is plausible as a name at all.
+  bool plausible = true;
+  // Unavailable when no charset reads the bytes and some converter was
+  // missing (`unavailable` names it): they may be in that charset.
+  Converted conversion = Converted::Done;
+  Charset unavailable = Charset::Raw;
+
+  // Whether the choice needs a word to the user.
+  bool unsure() const { return other_count > 0 || !plausible; }
 };
 
-// Decides between UTF-8 and GB18030 for `bytes`. When the answer is Gb18030,
-// `gb_text` holds the UTF-8 form of that reading (else it is unspecified).
-// Unavailable only when the platform has no GB18030 converter and the bytes
-// are not valid UTF-8.
-Detected DetectCharset(std::string_view bytes, Charsets& charsets, std::string& gb_text,
-                       Converted& conversion);
+// Decides which charset `bytes` (one address: the name and the rest of the
+// path together) are in: UTF-8 or one of kLegacyCharsets. Each reading is
+// judged by what its own standard marks as common (GB2312 level 1, the Big5
+// frequently used block, JIS X 0208 level 1 and the kana, the Hangul of
+// KS X 1001), by whether its words keep to one script, and by characters no
+// name holds (control characters, Private Use, code points that the charset
+// leaves unassigned). When the answer is a legacy charset, `text` holds that
+// reading as UTF-8 (else it is unspecified).
+CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::string& text);
 
 }  // namespace tarvik::reading

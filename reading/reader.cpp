@@ -68,7 +68,7 @@ void Reader::Clear(Reading& reading) {
 // charset to decide (an everyday link's address is printable ASCII; an
 // address is taken as it stands).
 void Reader::Read(std::string_view input, Reading& reading) {
-  if (!options_.from && options_.charset != Charset::Gbk) {
+  if (!options_.from && !IsLegacy(options_.charset)) {
     const Charset charset = options_.charset == Charset::Raw ? Charset::Raw : Charset::Utf8;
     std::string_view address;
     if (const ConverterField field = ReadEverydayLink(input, options_.strict, room_, address);
@@ -217,22 +217,22 @@ void Reader::ReadPlain(std::string_view text, const Recognised& recognised, Read
   } else if (!recognised.has_scheme) {
     Report({WarningCode::NotAnAddress}, reading);
   }
-  if (options_.charset != Charset::Gbk) {
+  if (!IsLegacy(options_.charset)) {
     reading.bytes.assign(text);
     reading.charset = options_.charset == Charset::Raw ? Charset::Raw : Charset::Utf8;
     if (options_.charset == Charset::Utf8 && !IsValidUtf8(text))
       Report({WarningCode::NotUtf8}, reading);
     return;
   }
-  reading.charset = Charset::Gbk;
-  switch (charsets_.Utf8ToGbk(text, reading.bytes)) {
+  reading.charset = options_.charset;
+  switch (charsets_.FromUtf8(options_.charset, text, reading.bytes)) {
     case Converted::Done:
       return;
     case Converted::Invalid:
-      Report({WarningCode::NoGbkForm}, reading);
+      Report({WarningCode::NoCharsetForm, {std::string(NameOf(options_.charset))}}, reading);
       break;
     case Converted::Unavailable:
-      Fail({WarningCode::NoGbkConverter}, reading);
+      Fail({WarningCode::NoConverter, {std::string(NameOf(options_.charset))}}, reading);
       break;
   }
   reading.bytes.assign(text);
@@ -248,6 +248,7 @@ void Reader::ShowAddress(Reading& reading) {
     return;
   }
   Converted conversion = Converted::Done;
+  Charset failed = options_.charset;
   switch (options_.charset) {
     case Charset::Raw:
       reading.charset = Charset::Raw;
@@ -257,35 +258,45 @@ void Reader::ShowAddress(Reading& reading) {
       if (!IsValidUtf8(bytes)) Report({WarningCode::NotUtf8}, reading);
       return;
     case Charset::Gbk:
-      conversion = charsets_.Gb18030ToUtf8(bytes, reading.converted);
+    case Charset::Big5:
+    case Charset::ShiftJis:
+    case Charset::EucJp:
+    case Charset::EucKr:
+      conversion = charsets_.ToUtf8(options_.charset, bytes, reading.converted);
       if (conversion == Converted::Done) {
-        reading.charset = Charset::Gbk;
+        reading.charset = options_.charset;
         return;
       }
       break;
-    case Charset::Auto:
-      switch (DetectCharset(bytes, charsets_, reading.converted, conversion)) {
-        case Detected::Ascii:
-        case Detected::Utf8:
-          reading.converted.clear();
-          reading.charset = Charset::Utf8;
-          return;
-        case Detected::Gb18030:
-          reading.charset = Charset::Gbk;
-          return;
-        case Detected::Unknown:
-          break;
+    case Charset::Auto: {
+      const CharsetChoice choice = ChooseCharset(bytes, charsets_, reading.converted);
+      if (choice.charset != Charset::Raw) {
+        if (choice.charset == Charset::Utf8) reading.converted.clear();
+        reading.charset = choice.charset;
+        if (choice.other_count > 0) {
+          std::string others;
+          for (size_t i = 0; i < choice.other_count; ++i)
+            others.append(i > 0 ? ", " : "").append(NameOf(choice.others[i]));
+          Report({WarningCode::CharsetUnsure, {std::string(NameOf(choice.charset)), others}},
+                 reading);
+        } else if (!choice.plausible) {
+          Report({WarningCode::CharsetImplausible, {std::string(NameOf(choice.charset))}}, reading);
+        }
+        return;
       }
+      conversion = choice.conversion;
+      failed = choice.unavailable;
       break;
+    }
   }
   reading.converted.clear();
   reading.charset = Charset::Raw;
   if (conversion == Converted::Unavailable) {
-    Fail({WarningCode::NoGbkConverter}, reading);
+    Fail({WarningCode::NoConverter, {std::string(NameOf(failed))}}, reading);
+  } else if (options_.charset == Charset::Auto) {
+    Report({WarningCode::NeitherUtf8NorGbk}, reading);
   } else {
-    Report(
-        {options_.charset == Charset::Gbk ? WarningCode::NotGbk : WarningCode::NeitherUtf8NorGbk},
-        reading);
+    Report({WarningCode::NotInCharset, {std::string(NameOf(options_.charset))}}, reading);
   }
 }
 

@@ -181,21 +181,11 @@ void DecodeSegment(std::string_view segment, std::string& text, std::string& roo
   text.append(room, FirstWholeCharacterOf(room), std::string::npos);
 }
 
-// Writes `name` readable: as `charset` reads its bytes, else with the bytes
-// above 0x7F escaped, so that it stays one portable text.
+// Writes `name` readable: as `charset` (a charset it was decided to be in,
+// not Auto) reads its bytes, else with the bytes above 0x7F escaped, so that
+// it stays one portable text.
 void MakeReadable(std::string& name, Charset charset, Charsets& charsets, std::string& room) {
-  Converted conversion = Converted::Done;
-  switch (charset) {
-    case Charset::Raw:
-    case Charset::Utf8:
-      break;
-    case Charset::Gbk:
-      if (charsets.Gb18030ToUtf8(name, room) == Converted::Done) name.swap(room);
-      break;
-    case Charset::Auto:
-      if (DetectCharset(name, charsets, room, conversion) == Detected::Gb18030) name.swap(room);
-      break;
-  }
+  if (IsLegacy(charset) && charsets.ToUtf8(charset, name, room) == Converted::Done) name.swap(room);
   if (IsValidUtf8(name)) return;
   room.clear();
   for (const char c : name) {
@@ -237,7 +227,17 @@ void NameFile(std::string_view address, Charset charset, Charsets& charsets, Fil
     return;
   }
   DecodeSegment(segment, text, name.room);
-  if (!IsPrintableAscii(text)) MakeReadable(text, charset, charsets, name.room);
+  if (!IsPrintableAscii(text)) {
+    if (charset == Charset::Auto) {
+      // The address's one decision, with the name's escapes decoded in place.
+      const size_t start = static_cast<size_t>(segment.data() - address.data());
+      std::string& whole = name.room;
+      whole.assign(address, 0, start).append(text).append(address.substr(start + segment.size()));
+      std::string unused;
+      charset = ChooseCharset(whole, charsets, unused).charset;
+    }
+    MakeReadable(text, charset, charsets, name.room);
+  }
   ReplaceUnsafe(text, name.room);
   // Windows drops trailing dots and blanks, which leaves "." and ".." empty.
   while (!text.empty() && (text.back() == '.' || text.back() == ' '))

@@ -78,8 +78,9 @@ struct FileName {
 // macOS or Windows can save it: the address's last path segment (before any
 // "?" or "#"), percent-decoded, as readable UTF-8 (`charset`: the one the
 // reading decided for the whole address, Reading::charset, so that the name
-// reads as the address does; Auto detects from the name alone, which is
-// less sure; bytes that the charset does not take keep their escapes), with
+// reads as the address does; Auto takes ChooseCharset's choice for the whole
+// address with the name's escapes decoded; bytes that the charset does not
+// take keep their escapes), with
 // - "/", "\", the other characters that Windows forbids, controls (C0, DEL,
 //   C1), direction controls and invisible format characters each replaced by
 //   "_";

@@ -38,10 +38,12 @@ enum class WarningCode : unsigned char {
   BrokenPrefix,   // {0} the prefix the text lacks
   NotSchemeLink,  // {0} the scheme's name, {1} its prefix
   NotUtf8,
-  NotGbk,
+  NotInCharset,  // {0} the charset asked for
   NeitherUtf8NorGbk,
-  NoGbkForm,
-  NoGbkConverter,
+  NoCharsetForm,       // {0} the charset asked for
+  NoConverter,         // {0} the charset the system cannot convert
+  CharsetUnsure,       // {0} the charset chosen, {1} the others as plausible
+  CharsetImplausible,  // {0} the charset chosen
   RayFileCannotCarry,
   ControlCharacter,    // {0} its code point ("U+001B")
   DirectionControl,    // {0} its code point

@@ -1,16 +1,21 @@
-// Charset detection on names as Chinese servers carry them: characters of
-// GB2312 level 1 (the 3,755 most common), 1 to 8 long, mixed with ASCII, in
-// GBK and in UTF-8, and real words of other scripts in UTF-8.
+// Charset detection on names as servers carry them: characters of GB2312
+// level 1 (the 3,755 most common), 1 to 8 long, mixed with ASCII, in GBK and
+// in UTF-8; real words of other scripts in UTF-8; and the groups of names in
+// tests/name_corpus.h in every charset that holds them.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/system_charsets.h"
 #include "reading/charsets.h"
+#include "reading/request.h"
+#include "tests/name_corpus.h"
 
 namespace tarvik::reading {
 namespace {
@@ -45,6 +50,7 @@ std::string Fill(const std::string& pattern, const std::string& chinese) {
 struct Rate {
   int names = 0;
   int wrong = 0;
+  int warned = 0;  // read right, with a word that another charset may be meant
 };
 
 class Level1Names : public ::testing::Test {
@@ -52,14 +58,19 @@ class Level1Names : public ::testing::Test {
   // Detects `gbk` (a GBK address) and its UTF-8 form; counts the misreadings.
   void Detect(const std::string& gbk, Rate& as_gbk, Rate& as_utf8) {
     std::string utf8;
-    ASSERT_EQ(charsets_.Gb18030ToUtf8(gbk, utf8), Converted::Done);
+    ASSERT_EQ(charsets_.ToUtf8(Charset::Gbk, gbk, utf8), Converted::Done);
     std::string text;
-    Converted conversion;
-    ++as_gbk.names;
-    if (DetectCharset(gbk, charsets_, text, conversion) != Detected::Gb18030 || text != utf8)
-      ++as_gbk.wrong;
-    ++as_utf8.names;
-    if (DetectCharset(utf8, charsets_, text, conversion) != Detected::Utf8) ++as_utf8.wrong;
+    const auto count = [&](const std::string& address, Charset charset, Rate& rate) {
+      ++rate.names;
+      const CharsetChoice choice = ChooseCharset(address, charsets_, text);
+      if (choice.charset != charset || (charset == Charset::Gbk && text != utf8)) {
+        ++rate.wrong;
+      } else if (choice.unsure()) {
+        ++rate.warned;
+      }
+    };
+    count(gbk, Charset::Gbk, as_gbk);
+    count(utf8, Charset::Utf8, as_utf8);
   }
 
   platform::SystemCharsets charsets_;
@@ -68,7 +79,7 @@ class Level1Names : public ::testing::Test {
 
 TEST_F(Level1Names, AreReadInTheirOwnCharset) {
   std::mt19937 random(20261220);
-  std::printf("length  names  GBK read wrong  UTF-8 read wrong\n");
+  std::printf("length  names  GBK read wrong  GBK warned  UTF-8 read wrong  UTF-8 warned\n");
   for (int length = 1; length <= 8; ++length) {
     Rate as_gbk;
     Rate as_utf8;
@@ -83,9 +94,11 @@ TEST_F(Level1Names, AreReadInTheirOwnCharset) {
       for (const char* pattern : kTemplates)
         Detect(Fill(pattern, chinese), as_gbk, as_utf8);
     }
-    std::printf("%6d  %5d  %6.2f %% (%d)  %6.2f %% (%d)\n", length, as_gbk.names,
-                100.0 * as_gbk.wrong / as_gbk.names, as_gbk.wrong,
-                100.0 * as_utf8.wrong / as_utf8.names, as_utf8.wrong);
+    const auto percent = [](int part, int whole) { return 100.0 * part / whole; };
+    std::printf("%6d  %5d  %6.2f %% (%d)  %6.2f %%  %6.2f %% (%d)  %6.2f %%\n", length,
+                as_gbk.names, percent(as_gbk.wrong, as_gbk.names), as_gbk.wrong,
+                percent(as_gbk.warned, as_gbk.names), percent(as_utf8.wrong, as_utf8.names),
+                as_utf8.wrong, percent(as_utf8.warned, as_utf8.names));
     EXPECT_EQ(as_utf8.wrong, 0) << "length " << length;
     if (length == 1) {
       EXPECT_LT(as_gbk.wrong * 100, as_gbk.names) << "length 1";
@@ -104,10 +117,64 @@ TEST(DetectCharset, ReadsWordsOfOtherScriptsAsUtf8) {
   platform::SystemCharsets charsets;
   for (const char* word : words) {
     std::string text;
-    Converted conversion;
-    EXPECT_EQ(DetectCharset(std::string("http://a.b/") + word, charsets, text, conversion),
-              Detected::Utf8)
+    EXPECT_EQ(ChooseCharset(std::string("http://a.b/") + word, charsets, text).charset,
+              Charset::Utf8)
         << word;
+  }
+}
+
+// Per group and charset: names read right (in silence or with a warning),
+// read wrong with a warning, and read wrong in silence, which must not
+// happen.
+struct Tally {
+  int right = 0;
+  int right_warned = 0;
+  int warned = 0;
+  int silent = 0;
+};
+
+TEST(ChooseCharset, ReadsEveryGroupOfNamesRightOrWarns) {
+  platform::SystemCharsets charsets;
+  std::printf("%-42s %-9s %6s %13s %12s %13s\n", "group", "charset", "right", "right, warned",
+              "wrong, warned", "wrong, silent");
+  for (const corpus::Group& group : corpus::Groups()) {
+    for (const Charset written : corpus::kWritten) {
+      Tally tally;
+      std::string file;
+      std::string text;
+      for (const std::string_view name : group.names) {
+        for (const std::string_view pattern : corpus::kTemplates) {
+          const std::string utf8 = corpus::Fill(pattern, name);
+          if (written == Charset::Utf8) {
+            file = utf8;
+          } else if (charsets.FromUtf8(written, utf8, file) != Converted::Done) {
+            continue;
+          }
+          const std::string address = corpus::AddressOf(file);
+          const CharsetChoice choice = ChooseCharset(address, charsets, text);
+          const std::string_view read = choice.charset == Charset::Utf8 ? address : text;
+          if (choice.charset != Charset::Raw && read == corpus::AddressOf(utf8)) {
+            ++(choice.unsure() ? tally.right_warned : tally.right);
+            // The file name follows the address's own decision.
+            EXPECT_EQ(FileNameOf(address, Charset::Auto, charsets), utf8);
+          } else if (choice.unsure()) {
+            ++tally.warned;
+          } else {
+            ++tally.silent;
+            if (std::find(group.foreign.begin(), group.foreign.end(), written) !=
+                group.foreign.end())
+              continue;
+            ADD_FAILURE() << group.name << " in " << NameOf(written) << ": " << utf8 << " read as "
+                          << NameOf(choice.charset) << ": " << read;
+          }
+        }
+      }
+      if (tally.right + tally.right_warned + tally.warned + tally.silent == 0) continue;
+      std::printf("%-42.*s %-9.*s %6d %13d %12d %13d\n", static_cast<int>(group.name.size()),
+                  group.name.data(), static_cast<int>(NameOf(written).size()),
+                  NameOf(written).data(), tally.right, tally.right_warned, tally.warned,
+                  tally.silent);
+    }
   }
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 // Every field of `o`, defaults left out, in one line that a table can hold.
 std::string Describe(const Options& o) {
-  static constexpr std::string_view kCharset[] = {"auto", "raw", "gbk", "utf-8"};
+  static constexpr std::string_view kCharset[] = {"auto", "raw",       "gbk",    "utf-8",
+                                                  "big5", "shift_jis", "euc-jp", "euc-kr"};
   std::string d;
   if (o.from) d += " from=" + std::string(FormName(*o.from));
   if (o.to != OutputForm::Plain) d += " to=" + std::string(FormName(o.to));
@@ -46,6 +47,10 @@ TEST(ParseArguments, TakesShortLongJoinedAndShortenedOptions) {
       {{"--from", "flashget", "--to", "all", "--charset", "gbk", "--strict", "--extract"},
        "from=flashget to=all charset=gbk strict extract"},
       {{"--from=rayfile", "--to=uri", "--charset=utf-8"}, "from=rayfile to=uri charset=utf-8"},
+      {{"--charset=big5"}, "charset=big5"},
+      {{"--charset", "shift_jis"}, "charset=shift_jis"},
+      {{"--charset=euc-jp"}, "charset=euc-jp"},
+      {{"--charset=euc-kr"}, "charset=euc-kr"},
       // Any unambiguous prefix of a long name.
       {{"--fr", "qqdl", "--t=aria2", "--ch", "raw", "--st", "--ex", "--he", "--vers"},
        "from=qqdl to=aria2 charset=raw strict extract help version"},
@@ -88,7 +93,8 @@ TEST(ParseArguments, RefusesWithOneLineSayingWhy) {
       {{"--from=uri"}, "unknown FORM 'uri'"},
       {{"-t", "ed2k"}, "unknown FORM 'ed2k' (plain, thunder, flashget, qqdl, rayfile, uri"},
       {{"--to", "QQDL"}, "unknown FORM 'QQDL'"},
-      {{"--charset=latin1"}, "unknown charset MODE 'latin1' (auto, raw, gbk, utf-8)"},
+      {{"--charset=latin1"},
+       "unknown charset MODE 'latin1' (auto, raw, utf-8, gbk, big5, shift_jis, euc-jp, euc-kr)"},
       {{"--strict=yes"}, "option --strict takes no value"},
       {{"--ext=1"}, "option --extract takes no value"},
       {{"-q"}, "unknown option -q"},
@@ -146,6 +152,14 @@ TEST(ParseArguments, TakesEveryOptionAndFormOfTheTables) {
   }
   for (size_t at = 0; at < Usage().size(); at = Usage().find('\n', at) + 1)
     EXPECT_LE(Usage().find('\n', at) - at, 80u) << Usage().substr(at, 80);
+}
+
+TEST(ParseArguments, TakesEveryLegacyCharsetByItsReadingName) {
+  for (const reading::LegacyCharset& legacy : reading::kLegacyCharsets) {
+    const ParsedArguments parsed = ParseArguments({"--charset", legacy.option});
+    EXPECT_TRUE(parsed.error.empty()) << legacy.option;
+    EXPECT_EQ(parsed.options.charset, legacy.charset) << legacy.option;
+  }
 }
 
 }  // namespace

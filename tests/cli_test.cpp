@@ -305,22 +305,22 @@ TEST(Converter, ExtractConvertsEveryLinkInFreeText) {
     Check(c);
 }
 
-// "http://a.b/你好.txt" in GBK and in UTF-8.
-const std::string kGbkLink = "qqdl://aHR0cDovL2EuYi/E47rDLnR4dA==";
-const std::string kUtf8Link = "qqdl://aHR0cDovL2EuYi/kvaDlpb0udHh0";
-const std::string kUtf8Address = "http://a.b/\xE4\xBD\xA0\xE5\xA5\xBD.txt";
-const std::string kGbkAddress = "http://a.b/\xC4\xE3\xBA\xC3.txt";
-const std::string kUtf8Name = "\xE4\xBD\xA0\xE5\xA5\xBD.txt";
+// "http://a.b/中文.txt" in GBK and in UTF-8.
+const std::string kGbkLink = "qqdl://aHR0cDovL2EuYi/W0M7ELnR4dA==";
+const std::string kUtf8Link = "qqdl://aHR0cDovL2EuYi/kuK3mlocudHh0";
+const std::string kUtf8Address = "http://a.b/\xE4\xB8\xAD\xE6\x96\x87.txt";
+const std::string kGbkAddress = "http://a.b/\xD6\xD0\xCE\xC4.txt";
+const std::string kUtf8Name = "\xE4\xB8\xAD\xE6\x96\x87.txt";
 
 TEST(Converter, WritesExactRequestsAndReadableNamesForDownloaders) {
   const Case cases[] = {
-      {{"--to", "uri"}, kGbkLink, "http://a.b/%C4%E3%BA%C3.txt\n"},
-      {{"--to", "uri"}, kUtf8Link, "http://a.b/%E4%BD%A0%E5%A5%BD.txt\n"},
-      {{"--to", "uri", "--charset", "gbk"}, kUtf8Address, "http://a.b/%C4%E3%BA%C3.txt\n"},
-      {{"--to", "aria2"}, kGbkLink, "http://a.b/%C4%E3%BA%C3.txt\n  out=" + kUtf8Name + "\n"},
+      {{"--to", "uri"}, kGbkLink, "http://a.b/%D6%D0%CE%C4.txt\n"},
+      {{"--to", "uri"}, kUtf8Link, "http://a.b/%E4%B8%AD%E6%96%87.txt\n"},
+      {{"--to", "uri", "--charset", "gbk"}, kUtf8Address, "http://a.b/%D6%D0%CE%C4.txt\n"},
+      {{"--to", "aria2"}, kGbkLink, "http://a.b/%D6%D0%CE%C4.txt\n  out=" + kUtf8Name + "\n"},
       {{"--to", "aria2"},
        kUtf8Link,
-       "http://a.b/%E4%BD%A0%E5%A5%BD.txt\n  out=" + kUtf8Name + "\n"},
+       "http://a.b/%E4%B8%AD%E6%96%87.txt\n  out=" + kUtf8Name + "\n"},
       {{"--to", "aria2"}, "http://a.b/", "http://a.b/\n"},
       {{"--to", "aria2"}, "http://a.b/down.php?id=123", "http://a.b/down.php?id=123\n"},
       {{"--to", "aria2"},

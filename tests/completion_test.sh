@@ -30,7 +30,8 @@ tarvik-cli -t a|aria2 all
 tarvik-cli --from |plain thunder flashget qqdl rayfile
 tarvik-cli -f q|qqdl
 tarvik-cli --from a|
-tarvik-cli --charset |auto raw gbk utf-8
+tarvik-cli --charset |auto raw utf-8 gbk big5 shift_jis euc-jp euc-kr
+tarvik-cli --charset e|euc-jp euc-kr
 tarvik-cli --charset u|utf-8
 tarvik-cli -s |
 tarvik-cli --st|--strict

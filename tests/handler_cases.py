@@ -34,10 +34,10 @@ def wait_until(condition, seconds=60):
     return condition()
 
 
-# 测试.zip as an old Chinese server names it: in GBK, and the request that
-# fetches it.
-GBK_NAME = "测试.zip".encode("gbk")
-GBK_REQUEST = "/%B2%E2%CA%D4.zip"
+# 中文.zip as an old Chinese server names it: in GBK (which no other charset
+# reads as plausibly), and the request that fetches it.
+GBK_NAME = "中文.zip".encode("gbk")
+GBK_REQUEST = "/%D6%D0%CE%C4.zip"
 
 
 class FileServer:

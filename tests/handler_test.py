@@ -238,8 +238,8 @@ class Handler(unittest.TestCase):
         result = self.open(links_of(self.address)["qqdl"])
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(self.server.requests, [GBK_REQUEST])
-        self.assertEqual(os.listdir(downloads), ["测试.zip"])
-        self.assertEqual((downloads / "测试.zip").read_bytes(), b"gbk zip")
+        self.assertEqual(os.listdir(downloads), ["中文.zip"])
+        self.assertEqual((downloads / "中文.zip").read_bytes(), b"gbk zip")
 
         # A download that fails is the downloader's failure, and says so.
         result = self.open("qqdl://" + base64.b64encode(self.address + b".missing").decode())
@@ -255,7 +255,7 @@ class Handler(unittest.TestCase):
             home.configure("downloader = aria2-rpc\nrpc-url = %s\nrpc-secret = s3cret\n" % rpc)
             result = self.open(links_of(self.address)["fs2you"])
             self.assertEqual(result.returncode, 0, result.stderr)
-            self.assertTrue(wait_until(lambda: fetched(downloads / "测试.zip")))
+            self.assertTrue(wait_until(lambda: fetched(downloads / "中文.zip")))
             self.assertEqual(self.server.requests, [GBK_REQUEST])
 
             home.configure("downloader = aria2-rpc\nrpc-url = %s\nrpc-secret = wrong\n" % rpc)

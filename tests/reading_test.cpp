@@ -275,6 +275,84 @@ TEST_F(ReaderTest, SaysWhenRayFileCannotCarryTheAddress) {
 
 // The short way that Read takes for an everyday link reads exactly what the
 // full reading reads, and only the inputs that need nothing more take it.
+TEST_F(ReaderTest, ReadsEachCharsetAndSaysWhenItIsUnsure) {
+  const struct {
+    std::string address;  // as the link carries it
+    Charset charset;
+    std::string text;
+    Warnings warnings;
+  } cases[] = {
+      // GB2312's level 1 shares these codes with Big5's frequent block,
+      // JIS X 0208's level 1 and KS X 1001's Hangul.
+      {"http://a.b/\xC4\xE3\xBA\xC3.txt",
+       Charset::Auto,
+       "http://a.b/你好.txt",
+       {"name read as GBK; it may be Big5, EUC-JP, EUC-KR"}},
+      {"http://a.b/\xC4\xE3\xBA\xC3.txt", Charset::Gbk, "http://a.b/你好.txt", {}},
+      {"http://a.b/\xD6\xD0\xCE\xC4.txt", Charset::Auto, "http://a.b/中文.txt", {}},
+      // A trail byte below 0xA1 is not GB2312: these bytes are "Ā" in UTF-8.
+      {"http://a.b/\xC4\x80.txt",
+       Charset::Auto,
+       "http://a.b/Ā.txt",
+       {"name read as UTF-8; it may be GBK"}},
+      {"http://a.b/\xB9\x71\xBC\x76.mp4", Charset::Auto, "http://a.b/電影.mp4", {}},
+      {"http://a.b/\xB9\x71\xBC\x76.mp4", Charset::Big5, "http://a.b/電影.mp4", {}},
+      {"http://a.b/\x90\xE7\x82\xC6\x90\xE7\x90\x71.mkv",
+       Charset::Auto,
+       "http://a.b/千と千尋.mkv",
+       {}},
+      {"http://a.b/\x90\xE7\x82\xC6\x90\xE7\x90\x71.mkv",
+       Charset::ShiftJis,
+       "http://a.b/千と千尋.mkv",
+       {}},
+      {"http://a.b/\xC0\xE9\xA4\xC8\xC0\xE9\xBF\xD2.mkv",
+       Charset::EucJp,
+       "http://a.b/千と千尋.mkv",
+       {}},
+      {"http://a.b/\xB1\xE2\xBB\xFD\xC3\xE6.mp4",
+       Charset::Auto,
+       "http://a.b/扁积面.mp4",
+       {"name read as GBK; it may be Big5, EUC-JP, EUC-KR"}},
+      {"http://a.b/\xB1\xE2\xBB\xFD\xC3\xE6.mp4", Charset::EucKr, "http://a.b/기생충.mp4", {}},
+      // A C1 control is no name's: GBK's traditional 聲, not UTF-8's U+0095.
+      {"http://a.b/\xC2\x95.mp3", Charset::Auto, "http://a.b/聲.mp3", {}},
+      {"http://a.b/\xC2\x95.mp3",
+       Charset::Big5,
+       "http://a.b/\xC2\x95.mp3",
+       {"address is not valid Big5"}},
+  };
+  for (const auto& c : cases) {
+    const std::string link = BuildLink(F::Qqdl, c.address);
+    const Reading loose = Read(link, {std::nullopt, c.charset, false});
+    EXPECT_EQ(loose.Text(), c.text) << c.text;
+    EXPECT_EQ(MessagesOf(loose), c.warnings) << c.text;
+    const Reading strict = Read(link, {std::nullopt, c.charset, true});
+    EXPECT_EQ(ErrorOf(strict), c.warnings.empty() ? "" : c.warnings.front()) << c.text;
+  }
+}
+
+TEST_F(ReaderTest, WritesAPlainAddressInTheChosenCharset) {
+  const struct {
+    std::string address;
+    Charset charset;
+    std::string bytes;
+    Warnings warnings;
+  } cases[] = {
+      {"http://a.b/電影.mp4", Charset::Big5, "http://a.b/\xB9\x71\xBC\x76.mp4", {}},
+      {"http://a.b/기생충.mp4", Charset::EucKr, "http://a.b/\xB1\xE2\xBB\xFD\xC3\xE6.mp4", {}},
+      {"http://a.b/千と千尋.mkv",
+       Charset::ShiftJis,
+       "http://a.b/\x90\xE7\x82\xC6\x90\xE7\x90\x71.mkv",
+       {}},
+      {"http://a.b/电影.mp4", Charset::Big5, "http://a.b/电影.mp4", {"address has no Big5 form"}},
+  };
+  for (const auto& c : cases) {
+    const Reading reading = Read(c.address, {std::nullopt, c.charset, false});
+    EXPECT_EQ(reading.bytes, c.bytes) << c.address;
+    EXPECT_EQ(MessagesOf(reading), c.warnings) << c.address;
+  }
+}
+
 TEST_F(ReaderTest, TakesTheShortWayOnlyWhereItReadsTheSame) {
   const std::string thunder = BuildLink(F::Thunder, "http://a.b/c");  // padding "="
   const struct {

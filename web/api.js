@@ -5,8 +5,8 @@
   'use strict';
 
   const FIELDS = ['plain', 'thunder', 'flashget', 'qqdl', 'rayfile'];
-  const CHARSETS = { auto: 0, gbk: 1, 'utf-8': 2 };
-  const CHARSET_READ = ['raw', 'gbk', 'utf-8'];
+  const CHARSETS = { auto: 0, gbk: 1, 'utf-8': 2, big5: 3, shift_jis: 4, 'euc-jp': 5, 'euc-kr': 6 };
+  const CHARSET_READ = ['raw', 'gbk', 'utf-8', 'big5', 'shift_jis', 'euc-jp', 'euc-kr'];
   // The languages of the module's messages, in its order.
   const LANGUAGES = ['en', 'zh'];
   // A batch row's state, by its code in the packed table.

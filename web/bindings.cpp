@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,28 +37,18 @@ using reading::Charset;
 constexpr int kFieldCount = 5;
 constexpr int kLanguageCount = static_cast<int>(reading::Language::kCount);
 
-// The page's charset switch: 0 auto, 1 GBK, 2 UTF-8.
+// The page's charset switch, and what bytes were read as: 0 auto (not
+// converted), 1 GBK, 2 UTF-8, then Big5, Shift_JIS, EUC-JP, EUC-KR.
+constexpr Charset kSwitch[] = {Charset::Auto,     Charset::Gbk,   Charset::Utf8, Charset::Big5,
+                               Charset::ShiftJis, Charset::EucJp, Charset::EucKr};
+
 Charset CharsetOfSwitch(int code) {
-  switch (code) {
-    case 1:
-      return Charset::Gbk;
-    case 2:
-      return Charset::Utf8;
-    default:
-      return Charset::Auto;
-  }
+  return code > 0 && code < static_cast<int>(std::size(kSwitch)) ? kSwitch[code] : Charset::Auto;
 }
 
-// What the bytes were read as, for the page: 0 not converted, 1 GBK, 2 UTF-8.
 int SwitchOfCharset(Charset charset) {
-  switch (charset) {
-    case Charset::Gbk:
-      return 1;
-    case Charset::Utf8:
-      return 2;
-    case Charset::Auto:
-    case Charset::Raw:
-      return 0;
+  for (int i = 1; i < static_cast<int>(std::size(kSwitch)); ++i) {
+    if (kSwitch[i] == charset) return i;
   }
   return 0;
 }
@@ -310,7 +301,8 @@ EMSCRIPTEN_KEEPALIVE int tarvik_change_form() {
   return static_cast<int>(tarvik::PositionOf(TheChange().reading.form));
 }
 
-// What the address's bytes were read as: 0 not converted, 1 GBK, 2 UTF-8.
+// What the address's bytes were read as: 0 not converted, else as the
+// charset switch numbers them.
 EMSCRIPTEN_KEEPALIVE int tarvik_change_charset() {
   return tarvik::web::SwitchOfCharset(TheChange().reading.charset);
 }

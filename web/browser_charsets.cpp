@@ -2,50 +2,59 @@
 
 #include <emscripten.h>
 
+#include <iterator>
+
 namespace tarvik::web {
 namespace {
 
 using reading::Converted;
 
-// Decodes `size` GB18030 bytes at `bytes` into UTF-8 at `out` (room for
-// `capacity` bytes). Returns the UTF-8 length, -1 for bytes that are not
-// GB18030, -2 where the runtime has no GB18030 decoder.
+// Decodes `size` bytes at `bytes`, in the charset whose TextDecoder label is
+// the NUL-terminated `label`, into UTF-8 at `out` (room for `capacity`
+// bytes). Returns the UTF-8 length, -1 for bytes that are not text in it, -2
+// where the runtime has no such decoder.
 // clang-format off
-EM_JS(int, DecodeGb18030, (const char* bytes, size_t size, char* out, size_t capacity), {
-  if (!Module.tarvikGbkDecoder) {
+EM_JS(int, DecodeBytes, (const char* label, const char* bytes, size_t size, char* out, size_t capacity), {
+  const name = UTF8ToString(label);
+  Module.tarvikDecoders = Module.tarvikDecoders || {};
+  if (!Module.tarvikDecoders[name]) {
     try {
-      Module.tarvikGbkDecoder = new TextDecoder('gb18030', {fatal: true});
+      Module.tarvikDecoders[name] = new TextDecoder(name, {fatal: true});
     } catch (e) {
       return -2;
     }
   }
   let text;
   try {
-    text = Module.tarvikGbkDecoder.decode(HEAPU8.subarray(bytes, bytes + size));
+    text = Module.tarvikDecoders[name].decode(HEAPU8.subarray(bytes, bytes + size));
   } catch (e) {
     return -1;
   }
   return new TextEncoder().encodeInto(text, HEAPU8.subarray(out, out + capacity)).written;
 });
 
-// Fills `table` (65536 entries) with the inverse of the runtime's GBK
-// decoder: one entry per BMP code point that some one- or two-byte sequence
-// decodes to, the first such sequence in byte order. Returns 0 where the
-// runtime has no GB18030 decoder.
-EM_JS(int, FillGbkTable, (uint16_t* table), {
+// Fills `table` (65536 entries) with the inverse of the runtime's decoder
+// for `label`: one entry per BMP code point beyond ASCII and the C1 controls
+// that some one- or two-byte sequence decodes to, the first such sequence in
+// byte order. Returns 0 where the runtime has no such decoder.
+EM_JS(int, FillTable, (const char* label, uint16_t* table), {
   let decoder;
   try {
-    decoder = new TextDecoder('gb18030');
+    decoder = new TextDecoder(UTF8ToString(label));
   } catch (e) {
     return 0;
   }
-  const gbkOf = HEAPU16.subarray(table >> 1, (table >> 1) + 65536);
+  const bytesOf = HEAPU16.subarray(table >> 1, (table >> 1) + 65536);
   const put = (codePoint, bytes) => {
-    if (codePoint !== 0xFFFD && codePoint < 0x10000 && gbkOf[codePoint] === 0) gbkOf[codePoint] = bytes;
+    if (codePoint >= 0xA0 && codePoint !== 0xFFFD && codePoint < 0x10000 && bytesOf[codePoint] === 0)
+      bytesOf[codePoint] = bytes;
   };
-  // The single byte 0x80 first: the decoder reads it as the euro sign, and
-  // GBK writes the euro sign so.
-  put(decoder.decode(Uint8Array.of(0x80)).codePointAt(0), 0x80);
+  // Single bytes first: GB18030 reads 0x80 as the euro sign, and GBK writes
+  // the euro sign so; Shift_JIS has its half-width katakana there.
+  for (let byte = 0x80; byte <= 0xFF; ++byte) {
+    const one = decoder.decode(Uint8Array.of(byte));
+    if (one.length === 1) put(one.charCodeAt(0), byte);
+  }
   const trails = [];
   for (let trail = 0x40; trail <= 0xFE; ++trail) {
     if (trail !== 0x7F) trails.push(trail);
@@ -54,7 +63,7 @@ EM_JS(int, FillGbkTable, (uint16_t* table), {
   for (let lead = 0x81; lead <= 0xFE; ++lead) {
     trails.forEach((trail, i) => { row[2 * i] = lead; row[2 * i + 1] = trail; });
     const text = decoder.decode(row);
-    if (text.length === trails.length) {
+    if (text.length === trails.length && text.indexOf(String.fromCharCode(0xFFFD)) < 0) {
       // Every pair of the row read as one BMP character.
       trails.forEach((trail, i) => put(text.charCodeAt(i), lead << 8 | trail));
     } else {
@@ -95,12 +104,32 @@ uint32_t NextCodePoint(std::string_view text, size_t& at) {
   return code;
 }
 
+// The TextDecoder label of each legacy charset.
+const char* LabelOf(reading::Charset charset) {
+  switch (charset) {
+    case reading::Charset::Big5:
+      return "big5";
+    case reading::Charset::ShiftJis:
+      return "shift_jis";
+    case reading::Charset::EucJp:
+      return "euc-jp";
+    case reading::Charset::EucKr:
+      return "euc-kr";
+    case reading::Charset::Gbk:
+    case reading::Charset::Auto:
+    case reading::Charset::Raw:
+    case reading::Charset::Utf8:
+      break;
+  }
+  return "gb18030";
+}
+
 }  // namespace
 
-Converted BrowserCharsets::Gb18030ToUtf8(std::string_view in, std::string& out) {
-  // One GB18030 byte gives at most three UTF-8 bytes (0x80, the euro sign).
+Converted BrowserCharsets::ToUtf8(reading::Charset from, std::string_view in, std::string& out) {
+  // One byte gives at most three UTF-8 bytes (0x80, the euro sign in GB18030).
   out.resize(in.size() * 3);
-  const int written = DecodeGb18030(in.data(), in.size(), out.data(), out.size());
+  const int written = DecodeBytes(LabelOf(from), in.data(), in.size(), out.data(), out.size());
   if (written < 0) {
     out.clear();
     return written == -2 ? Converted::Unavailable : Converted::Invalid;
@@ -109,7 +138,7 @@ Converted BrowserCharsets::Gb18030ToUtf8(std::string_view in, std::string& out) 
   return Converted::Done;
 }
 
-Converted BrowserCharsets::Utf8ToGbk(std::string_view in, std::string& out) {
+Converted BrowserCharsets::FromUtf8(reading::Charset to, std::string_view in, std::string& out) {
   out.clear();
   if (!reading::IsValidUtf8(in)) return Converted::Invalid;
   bool ascii_only = true;
@@ -119,18 +148,24 @@ Converted BrowserCharsets::Utf8ToGbk(std::string_view in, std::string& out) {
     out.assign(in);
     return Converted::Done;
   }
-  if (table_state_ == Table::NotBuilt) {
-    gbk_of_.assign(0x10000, 0);
-    table_state_ = FillGbkTable(gbk_of_.data()) != 0 ? Table::Built : Table::Unavailable;
+  size_t index = 0;
+  while (index + 1 < std::size(reading::kLegacyCharsets) &&
+         reading::kLegacyCharsets[index].charset != to)
+    ++index;
+  Encoder& encoder = encoders_[index];
+  if (encoder.state == Table::NotBuilt) {
+    encoder.bytes_of.assign(0x10000, 0);
+    encoder.state =
+        FillTable(LabelOf(to), encoder.bytes_of.data()) != 0 ? Table::Built : Table::Unavailable;
   }
-  if (table_state_ == Table::Unavailable) return Converted::Unavailable;
+  if (encoder.state == Table::Unavailable) return Converted::Unavailable;
   for (size_t at = 0; at < in.size();) {
     const uint32_t code = NextCodePoint(in, at);
     if (code < 0x80) {
       out += static_cast<char>(code);
       continue;
     }
-    const uint16_t bytes = code < 0x10000 ? gbk_of_[code] : 0;
+    const uint16_t bytes = code < 0x10000 ? encoder.bytes_of[code] : 0;
     if (bytes == 0) return Converted::Invalid;
     if (bytes >= 0x100) out += static_cast<char>(bytes >> 8);
     out += static_cast<char>(bytes & 0xFF);

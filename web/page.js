@@ -94,7 +94,9 @@
     qqdl: ['旋风链接', 'QQ Whirlwind link'],
     rayfile: ['RayFile 链接', 'RayFile link'],
   };
-  const CHARSET_NAMES = { gbk: 'GBK', 'utf-8': 'UTF-8' };
+  const CHARSET_NAMES = {
+    gbk: 'GBK', 'utf-8': 'UTF-8', big5: 'Big5', shift_jis: 'Shift_JIS', 'euc-jp': 'EUC-JP', 'euc-kr': 'EUC-KR',
+  };
   const OPENABLE = /^(https?|ftp):\/\//i;
 
   let language = /^zh\b/i.test(navigator.language || '') ? 0 : 1;

@@ -69,7 +69,9 @@ test('a GBK and a UTF-8 name, encoded under each charset', () => {
 test('a GBK and a UTF-8 name, decoded under each charset', () => {
   const cases = [
     // bytes in the link, charset, address shown, read as, warned
-    [GBK_BYTES, 'auto', address(GBK_NAME), 'gbk', false],
+    // GB2312's level 1 shares the codes of 测试 with other charsets' common
+    // blocks: read as GBK, with a word that it may be another.
+    [GBK_BYTES, 'auto', address(GBK_NAME), 'gbk', true],
     [GBK_BYTES, 'gbk', address(GBK_NAME), 'gbk', false],
     [GBK_BYTES, 'utf-8', null, 'utf-8', true],
     [UTF8_BYTES, 'auto', address(GBK_NAME), 'utf-8', false],
