@@ -156,6 +156,7 @@ bool IsUpper(uint32_t code) {
 
 // What the letters that two-byte UTF-8 sequences spell make of a text.
 enum class Letters {
+  None,        // no letters beyond ASCII
   Words,       // words of one script each, cased as words are, one of three letters or more
   ShortWords,  // such words, but none longer than two letters: two random GB2312
                // characters spell one as often
@@ -207,7 +208,8 @@ Letters LettersOf(std::string_view text) {
     if (!cased) return Letters::Salad;
     if (letters >= 3) convincing = true;
   }
-  return convincing || !any ? Letters::Words : Letters::ShortWords;
+  if (!any) return Letters::None;
+  return convincing ? Letters::Words : Letters::ShortWords;
 }
 
 // What a reading costs, character by character: the less common a character
@@ -224,6 +226,9 @@ struct Judged {
   int cost = 0;
   int characters = 0;
   bool kana = false;
+  // UTF-8 only: whether the reading is convincing whatever others make of
+  // the bytes.
+  bool convincing = false;
 };
 
 // The cost of one character of a JIS X 0208 row (1-94), as EUC-JP and
@@ -392,9 +397,12 @@ bool IsRareInNames(uint32_t code) {
 // and its longer sequences as the characters they are.
 void JudgeUtf8(std::string_view text, Judged& judged) {
   const Letters letters = LettersOf(text);
-  const int letter_cost = letters == Letters::Words        ? kCommon
-                          : letters == Letters::ShortWords ? 1
-                                                           : kUncommon;
+  const int letter_cost = letters == Letters::ShortWords ? 1
+                          : letters == Letters::Salad    ? kUncommon
+                                                         : kCommon;
+  // Words of three letters or more, or characters beyond two bytes of
+  // UTF-8, are text that another charset's bytes seldom happen to spell.
+  judged.convincing = letters == Letters::Words;
   const auto alphanumeric = [&](size_t at) {
     const char c = text[at];
     return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
@@ -405,7 +413,9 @@ void JudgeUtf8(std::string_view text, Judged& judged) {
     if (code < 0x80) continue;
     ++judged.characters;
     if (code >= 0x800) {
-      judged.cost += IsRareInNames(code) ? kRare : kCommon;
+      const bool rare = IsRareInNames(code);
+      judged.cost += rare ? kRare : kCommon;
+      judged.convincing = judged.convincing || (!rare && letters != Letters::Salad);
       continue;
     }
     if (ScriptOf(code) == Script::Symbol) {
@@ -563,7 +573,10 @@ CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::str
   if (IsValidUtf8(bytes)) {
     Judged judged;
     JudgeUtf8(bytes, judged);
-    if (JudgeText(bytes, judged)) consider(Charset::Utf8, judged);
+    if (JudgeText(bytes, judged)) {
+      consider(Charset::Utf8, judged);
+      if (judged.convincing && judged.cost == 0) return choice;
+    }
   }
   std::string reading;
   for (const LegacyCharset& legacy : kLegacyCharsets) {
