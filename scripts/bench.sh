@@ -3,8 +3,10 @@
 # run: the codec, on each path this processor runs, against OpenSSL's block
 # functions (the peer) and memcpy (the yardstick); tarvik-cli against a Python
 # loop and coreutils base64 on one million links, and on ten million against
-# cat and eight processes on pre-split parts. Absolute figures depend on
-# the machine; the ratios count. TARVIK_BENCH_REPETITIONS sets the codec's
+# cat and eight processes on pre-split parts; the charset rule beside
+# uchardet and ICU on the names of tests/name_corpus.h (docs/charsets.md).
+# Absolute figures depend on the machine; the ratios count.
+# TARVIK_BENCH_REPETITIONS sets the codec's
 # repetitions (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,3 +22,5 @@ build/bench/bench/codec_bench --benchmark_enable_random_interleaving=true \
 python3 bench/codec_report.py "$json"
 
 python3 bench/cli_bench.py build/bench/cli/tarvik-cli build/bench/bench/line_copy build/bench/cli-data
+
+build/bench/bench/charset_bench

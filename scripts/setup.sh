@@ -9,7 +9,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 packages=(
   build-essential cmake ninja-build clang clang-format libclang-rt-14-dev shellcheck
-  googletest libgtest-dev libbenchmark-dev libssl-dev
+  googletest libgtest-dev libbenchmark-dev libssl-dev libuchardet-dev libicu-dev pkg-config
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix-runtime
   wine wine32:i386 xvfb xdotool imagemagick x11-utils python3 python3-pefile
   fonts-wqy-microhei fonts-wine locales aria2 wget
