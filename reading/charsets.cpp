@@ -467,10 +467,11 @@ bool IsNoNameCharacter(uint32_t code) {
          code == 0xFFFD || (code & 0xFFFE) == 0xFFFE || (code >= 0xFDD0 && code <= 0xFDEF);
 }
 
-// Judges `text` (valid UTF-8, a reading) by its characters: false when one
-// is a character no name holds; each word that mixes scripts costs as a rare
-// character.
-bool JudgeText(std::string_view text, Judged& judged) {
+// Judges `text` (valid UTF-8, a reading) by its characters: a character no
+// name holds, and each word that mixes scripts, cost as a rare character. An
+// address may hold such characters, but a reading without them is the
+// likelier.
+void JudgeText(std::string_view text, Judged& judged) {
   unsigned scripts = 0;
   bool mixed = false;
   const auto end_word = [&] {
@@ -480,7 +481,7 @@ bool JudgeText(std::string_view text, Judged& judged) {
   };
   for (size_t at = 0; at < text.size();) {
     const uint32_t code = NextCodePoint(text, at);
-    if (IsNoNameCharacter(code)) return false;
+    if (IsNoNameCharacter(code)) judged.cost += kRare;
     if ((code | 0x20) >= 'a' && (code | 0x20) <= 'z') continue;
     const unsigned script = WordScriptOf(code);
     if (script == 0) {
@@ -492,7 +493,6 @@ bool JudgeText(std::string_view text, Judged& judged) {
     mixed = mixed || (scripts != (kHan | kKana) && (scripts & (scripts - 1)) != 0);
   }
   end_word();
-  return true;
 }
 
 // The names of charsets, in the order of Charset.
@@ -573,10 +573,9 @@ CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::str
   if (IsValidUtf8(bytes)) {
     Judged judged;
     JudgeUtf8(bytes, judged);
-    if (JudgeText(bytes, judged)) {
-      consider(Charset::Utf8, judged);
-      if (judged.convincing && judged.cost == 0) return choice;
-    }
+    JudgeText(bytes, judged);
+    consider(Charset::Utf8, judged);
+    if (judged.convincing && judged.cost == 0) return choice;
   }
   std::string reading;
   for (const LegacyCharset& legacy : kLegacyCharsets) {
@@ -595,7 +594,7 @@ CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::str
         continue;
     }
     Judged by_text;
-    if (!JudgeText(reading, by_text)) continue;
+    JudgeText(reading, by_text);
     judged.cost += by_text.cost;
     judged.kana = by_text.kana;
     if (consider(legacy.charset, judged)) text.swap(reading);

@@ -257,11 +257,15 @@ TEST(Converter, WritesControlCharactersAsUrlEscapes) {
       {{}, BuildLink(F::Qqdl, escape), escaped + "\n", told},
       {{}, escape, escaped + "\n", told},
       {{"--to", "uri"}, escape, "http://evil.example/%1B[2K%0Dhttp://good.example/x.exe\n", told},
+      // The euro sign leaves UTF-8 the only reading (GBK would read the C1
+      // control and the blank as two Chinese characters).
       {{"--to", "all"},
-       BuildLink(F::Qqdl, "http://a.b/\x7F\xC2\x9B\xC2\xA0"),
-       "plain: http://a.b/%7F%C2%9B\xC2\xA0\nthunder: thunder://QUFodHRwOi8vYS5iL3/Cm8KgWlo=\n"
-       "flashget: flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvf8KbwqBbRkxBU0hHRVRd\n"
-       "qqdl: qqdl://aHR0cDovL2EuYi9/wpvCoA==\nrayfile: fs2you://YS5iL3/Cm8Kg\n",
+       BuildLink(F::Qqdl, "http://a.b/\x7F\xC2\x9B\xC2\xA0\xE2\x82\xAC"),
+       "plain: http://a.b/%7F%C2%9B\xC2\xA0\xE2\x82\xAC\n"
+       "thunder: thunder://QUFodHRwOi8vYS5iL3/Cm8Kg4oKsWlo=\n"
+       "flashget: flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvf8KbwqDigqxbRkxBU0hHRVRd\n"
+       "qqdl: qqdl://aHR0cDovL2EuYi9/wpvCoOKCrA==\nrayfile: fs2you://YS5iL3/Cm8Kg4oKs\n",
+       "line 7: warning: name read as UTF-8, though no charset reads it well\n"
        "line 7: warning: address holds a control character (U+007F)\n"},
       {{"--from", "plain"},
        "a\x1B]0;x\x07\x9B",

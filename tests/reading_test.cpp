@@ -319,7 +319,7 @@ TEST_F(ReaderTest, ReadsEachCharsetAndSaysWhenItIsUnsure) {
       {"http://a.b/\xC2\x95.mp3",
        Charset::Big5,
        "http://a.b/\xC2\x95.mp3",
-       {"address is not valid Big5"}},
+       {"address is not valid Big5", "address holds a control character (U+0095)"}},
   };
   for (const auto& c : cases) {
     const std::string link = BuildLink(F::Qqdl, c.address);
