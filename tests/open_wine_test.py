@@ -29,9 +29,9 @@ USER_CLASSES = "HKEY_CURRENT_USER\\Software\\Classes\\"
 MACHINE_CLASSES = "HKEY_LOCAL_MACHINE\\Software\\Classes\\"
 FOREIGN = '"C:\\foreign\\downloader.exe" "%1"'
 
-# 测试.zip in GBK, as an old Chinese server names it.
-ADDRESS = b"http://127.0.0.1:8080/" + "测试.zip".encode("gbk")
-REQUEST = "http://127.0.0.1:8080/%B2%E2%CA%D4.zip"
+# 中文.zip in GBK, as an old Chinese server names it.
+ADDRESS = b"http://127.0.0.1:8080/" + "中文.zip".encode("gbk")
+REQUEST = "http://127.0.0.1:8080/%D6%D0%CE%C4.zip"
 
 
 
@@ -217,7 +217,7 @@ class TarvikOpen(unittest.TestCase):
         config.write_text("downloader = aria2-rpc\nrpc-url = %s\nrpc-secret = s3cret\n" % daemon.url)
         result = self.wine.run(OPEN, links_of(server.address)["thunder"])
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertTrue(wait_until(lambda: fetched(self.work / "测试.zip")))
+        self.assertTrue(wait_until(lambda: fetched(self.work / "中文.zip")))
         self.assertEqual(server.requests, [GBK_REQUEST])
 
         config.write_text("downloader = aria2-rpc\nrpc-url = %s\nrpc-secret = wrong\n" % daemon.url)
