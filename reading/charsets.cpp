@@ -369,19 +369,37 @@ CostFunction CostOf(Charset charset) {
 
 // Judges `bytes` as `charset` by its byte codes; false when they are not
 // text in it.
-bool JudgeBytes(Charset charset, std::string_view bytes, Judged& judged) {
+// With `open_end`, `bytes` are the first part of a longer text, which may
+// end inside a character: `bytes` shrinks to the whole characters.
+bool JudgeBytes(Charset charset, std::string_view& bytes, bool open_end, Judged& judged) {
   const CostFunction cost_of = CostOf(charset);
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = p + bytes.size();
-  for (p = AsciiEnd(p, end); p < end; p = AsciiEnd(p, end)) {
+  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = begin + bytes.size();
+  for (const auto* p = AsciiEnd(begin, end); p < end; p = AsciiEnd(p, end)) {
     size_t length = 1;
     const int cost = cost_of(p, end, length);
-    if (cost == kInvalid) return false;
+    if (cost == kInvalid) {
+      if (!open_end || end - p > 3) return false;
+      bytes = bytes.substr(0, static_cast<size_t>(p - begin));
+      return true;
+    }
     judged.cost += cost;
     ++judged.characters;
     p += length;
   }
   return true;
+}
+
+// `bytes` without a UTF-8 sequence cut short at their end.
+std::string_view WithoutCutSequence(std::string_view bytes) {
+  size_t lead = bytes.size();
+  while (lead > 0 && bytes.size() - lead < 3 &&
+         (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80)
+    --lead;
+  if (lead == 0) return bytes;
+  const auto byte = static_cast<unsigned char>(bytes[lead - 1]);
+  const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+  return bytes.size() - (lead - 1) < length ? bytes.substr(0, lead - 1) : bytes;
 }
 
 // Blocks beyond two bytes of UTF-8 that names seldom draw on: Yi and the
@@ -545,7 +563,10 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::string& text) {
+// Decides as ChooseCharset does, judging all of `bytes`; with `open_end`,
+// they are the first part of a longer text and may end inside a character.
+CharsetChoice ChooseFor(std::string_view bytes, bool open_end, Charsets& charsets,
+                        std::string& text) {
   CharsetChoice choice;
   if (AllAscii(bytes)) return choice;
   // Each plausible reading's cost, in the order tried: UTF-8, then the
@@ -570,18 +591,23 @@ CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::str
     choice.charset = charset;
     return true;
   };
-  if (IsValidUtf8(bytes)) {
+  if (const std::string_view utf8 = open_end ? WithoutCutSequence(bytes) : bytes;
+      IsValidUtf8(utf8)) {
     Judged judged;
-    JudgeUtf8(bytes, judged);
-    JudgeText(bytes, judged);
+    JudgeUtf8(utf8, judged);
+    JudgeText(utf8, judged);
     consider(Charset::Utf8, judged);
     if (judged.convincing && judged.cost == 0) return choice;
   }
   std::string reading;
   for (const LegacyCharset& legacy : kLegacyCharsets) {
     Judged judged;
-    if (!JudgeBytes(legacy.charset, bytes, judged)) continue;
-    switch (charsets.ToUtf8(legacy.charset, bytes, reading)) {
+    std::string_view whole = bytes;
+    if (!JudgeBytes(legacy.charset, whole, open_end, judged)) continue;
+    // Its text can only cost more: past every margin, it can neither win
+    // nor be named.
+    if (best >= 0 && judged.cost - best > kUncommon) continue;
+    switch (charsets.ToUtf8(legacy.charset, whole, reading)) {
       case Converted::Done:
         break;
       case Converted::Invalid:
@@ -619,6 +645,33 @@ CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::str
   // On average no worse than uncommon.
   choice.plausible = best <= kUncommon * best_characters;
   return choice;
+}
+
+CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::string& text) {
+  // A long address is judged by a part of it: its first 64 KiB beyond ASCII,
+  // from the word they start in. The name shows by then, and a reading of
+  // all of it in each charset would hold the address many times over. The
+  // chosen reading is then made of all of it; where that fails, all of it is
+  // judged.
+  constexpr size_t kJudged = 1 << 16;
+  constexpr size_t kWord = 256;
+  if (bytes.size() > 2 * kJudged) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t first = static_cast<size_t>(AsciiEnd(begin, begin + bytes.size()) - begin);
+    size_t from = first;
+    while (from > 0 && first - from < kWord && begin[from - 1] >= 0x30)
+      --from;
+    const size_t to = first + kJudged;
+    if (to < bytes.size()) {
+      const CharsetChoice choice = ChooseFor(bytes.substr(from, to - from), true, charsets, text);
+      const bool whole = choice.charset == Charset::Utf8
+                             ? IsValidUtf8(bytes)
+                             : IsLegacy(choice.charset) &&
+                                   charsets.ToUtf8(choice.charset, bytes, text) == Converted::Done;
+      if (whole) return choice;
+    }
+  }
+  return ChooseFor(bytes, false, charsets, text);
 }
 
 }  // namespace tarvik::reading

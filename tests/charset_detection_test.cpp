@@ -123,6 +123,28 @@ TEST(DetectCharset, ReadsWordsOfOtherScriptsAsUtf8) {
   }
 }
 
+TEST(ChooseCharset, JudgesALongAddressByItsFirstPartAndReadsAllOfIt) {
+  platform::SystemCharsets charsets;
+  std::string many;
+  for (int i = 0; i < 70000; ++i)
+    many += "\xD6\xD0\xCE\xC4";  // 中文
+  const std::string cases[] = {
+      "http://a.b/" + many + ".txt",
+      // The first part ends inside a character.
+      "http://a.b/\xD6\xD0x" + many,
+      // The first part reads as UTF-8, the rest does not: all of it is GBK.
+      "http://a.b/caf\xC3\xA9/" + std::string(70000, 'x') + "/" + many,
+  };
+  for (const std::string& address : cases) {
+    std::string expected;
+    ASSERT_EQ(charsets.ToUtf8(Charset::Gbk, address, expected), Converted::Done);
+    std::string text;
+    const CharsetChoice choice = ChooseCharset(address, charsets, text);
+    EXPECT_EQ(choice.charset, Charset::Gbk) << address.substr(0, 40);
+    EXPECT_TRUE(text == expected) << address.substr(0, 40);
+  }
+}
+
 // Per group and charset: names read right (in silence or with a warning),
 // read wrong with a warning, and read wrong in silence, which must not
 // happen.

@@ -320,6 +320,7 @@ class LongLines(unittest.TestCase):
             (["--extract"], "post"), (["--extract", "--to", "aria2"], "post"),
             (["--charset", "gbk"], "gbk link"), (["--charset", "gbk", "--to", "qqdl"], "chinese"),
             (["--charset", "gbk", "--to", "aria2"], "gbk link"), (["--to", "aria2"], "gbk link"),
+            ([], "gbk link"),
         ]
         with tempfile.TemporaryDirectory() as work:
             paths = {}
