@@ -6,8 +6,7 @@
 # cat and eight processes on pre-split parts; the charset rule beside
 # uchardet and ICU on the names of tests/name_corpus.h (docs/charsets.md).
 # Absolute figures depend on the machine; the ratios count.
-# TARVIK_BENCH_REPETITIONS sets the codec's
-# repetitions (default 20).
+# TARVIK_BENCH_REPETITIONS sets the codec's repetitions (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
