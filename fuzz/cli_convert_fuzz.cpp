@@ -104,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"--extract", "--to", "aria2"},
       {"--to", "aria2", "--charset", "utf-8"},
       {"--from", "plain", "--charset", "raw", "--to", "all"},
+      {"--charset", "big5", "--to", "all"},
+      {"--strict", "--charset", "shift_jis", "--to", "aria2"},
+      {"--charset", "euc-kr", "--to", "qqdl"},
   };
   static const bool every_form_written = [] {
     for (const tarvik::cli::OutputFormRow& row : tarvik::cli::kOutputForms) {

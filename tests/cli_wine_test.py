@@ -28,7 +28,11 @@ ADDRESSES = ["http://a/测试.zip", "http://a/😀"]
 
 
 def qqdl(address):
-    return b"qqdl://" + base64.b64encode(address.encode())
+    return qqdl_of_bytes(address.encode())
+
+
+def qqdl_of_bytes(address):
+    return b"qqdl://" + base64.b64encode(address)
 
 
 def wine(*arguments, stdin=b"", **options):
@@ -105,6 +109,33 @@ class Redirected(unittest.TestCase):
                                     stdout=full, stderr=subprocess.PIPE, timeout=120)
         self.assertEqual(result.returncode, 3)
         self.assertTrue(result.stderr.startswith(b"tarvik-cli: write error: "), result.stderr)
+
+    def test_each_charset_reads_through_the_windows_code_pages(self):
+        # --charset, Python's codec for the code page, name
+        cases = [("gbk", "gbk", "中文.txt"), ("big5", "cp950", "電影.mp4"),
+                 ("shift_jis", "cp932", "千と千尋.mkv"), ("euc-jp", "euc_jp", "千と千尋.mkv"),
+                 ("euc-kr", "cp949", "기생충.mp4")]
+        for charset, codec, name in cases:
+            with self.subTest(charset=charset):
+                link = qqdl_of_bytes(b"http://a/" + name.encode(codec))
+                result = wine("--charset", charset, link)
+                self.assertEqual((result.stdout, result.returncode),
+                                 (("http://a/" + name + "\n").encode(), 0), result.stderr)
+                result = wine("--charset", charset, "--to", "qqdl", "http://a/" + name)
+                self.assertEqual(result.stdout, link + b"\n")
+
+    def test_gb18030_codes_that_code_page_936_reads_otherwise_are_never_misread(self):
+        # Without code page 54936 (Wine 8), 936 reads these as Private Use:
+        # the program says it cannot convert them, never shows another
+        # character.
+        for code, character in [(b"\xfe\x9f", "䶮"), (b"\xa2\xe3", "€")]:
+            with self.subTest(character=character):
+                result = wine("--charset", "gbk", qqdl_of_bytes(b"http://a/" + code))
+                if result.returncode == 0:
+                    self.assertEqual(result.stdout, ("http://a/" + character + "\n").encode())
+                else:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(b"no GBK converter on this system", result.stderr)
 
 
 class Console(unittest.TestCase):

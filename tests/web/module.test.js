@@ -300,3 +300,57 @@ test('batch: 10,000 links', () => {
   assert.equal(result.converted, 10000);
   assert.equal(result.rows[9999].address, 'http://a.b/9999.zip');
 });
+
+test('names in Big5, Shift_JIS, EUC-JP and EUC-KR, both ways under their charset and read under auto', () => {
+  const cases = [
+    // charset, name, its bytes, shown under auto, warned under auto
+    ['big5', '電影.mp4', [0xb9, 0x71, 0xbc, 0x76, ...ascii('.mp4')], '電影.mp4', false],
+    ['shift_jis', '千と千尋.mkv', [0x90, 0xe7, 0x82, 0xc6, 0x90, 0xe7, 0x90, 0x71, ...ascii('.mkv')], '千と千尋.mkv', false],
+    // JIS X 0208's kanji share their codes with GB2312's hanzi; the kana say Japanese.
+    ['euc-jp', '千と千尋.mkv', [0xc0, 0xe9, 0xa4, 0xc8, 0xc0, 0xe9, 0xbf, 0xd2, ...ascii('.mkv')], '千と千尋.mkv', true],
+    // KS X 1001's Hangul shares its codes with GB2312's level 1: read as GBK, with a word.
+    ['euc-kr', '기생충.mp4', [0xb1, 0xe2, 0xbb, 0xfd, 0xc3, 0xe6, ...ascii('.mp4')], '扁积面.mp4', true],
+  ];
+  for (const [charset, name, bytes, shownUnderAuto, warned] of cases) {
+    const links = linksOf(addressBytes(bytes));
+    const read = api.change('qqdl', links.qqdl, charset);
+    assert.equal(read.texts.plain, address(name), charset);
+    assert.equal(read.charsetRead, charset, charset);
+    assert.deepEqual(read.notes.qqdl, [], charset);
+    const written = api.change('plain', address(name), charset);
+    assert.equal(written.texts.qqdl, links.qqdl, charset);
+    const auto = api.change('qqdl', links.qqdl, 'auto');
+    assert.equal(auto.texts.plain, address(shownUnderAuto), `${charset} under auto`);
+    assert.equal(auto.notes.qqdl.length > 0, warned, `${charset} under auto: ${auto.notes.qqdl}`);
+  }
+  // Simplified Chinese has no Big5 form: said so, and the links carry UTF-8.
+  const none = api.change('plain', address('电影.mp4'), 'big5');
+  assert.ok(none.notes.plain.length > 0, 'a name with no Big5 form is flagged');
+});
+
+test('each legacy encoder is the inverse of the runtime decoder over its two-byte sequences', () => {
+  for (const charset of ['big5', 'shift_jis', 'euc-jp', 'euc-kr']) {
+    const decoder = new TextDecoder(charset);
+    // Every character that a one- or two-byte sequence decodes to (Shift_JIS
+    // has its half-width katakana in single bytes), but the invisible ones,
+    // which an address warns of.
+    const decoded = new Set();
+    const take = text => {
+      if (text.length === 1 && text !== '\uFFFD' && text.charCodeAt(0) >= 0xa0 && !/\p{Cf}/u.test(text))
+        decoded.add(text);
+    };
+    for (let byte = 0x80; byte <= 0xff; ++byte) take(decoder.decode(Uint8Array.of(byte)));
+    for (let lead = 0x81; lead <= 0xfe; ++lead) {
+      for (let trail = 0x40; trail <= 0xfe; ++trail) {
+        if (trail !== 0x7f) take(decoder.decode(Uint8Array.of(lead, trail)));
+      }
+    }
+    assert.ok(decoded.size > 7000, `${charset}: ${decoded.size} characters`);
+    const characters = [...decoded];
+    const result = api.change('plain', 'http://x/' + characters.join(''), charset);
+    assert.deepEqual(result.notes.plain, [], charset);
+    const carried = Buffer.from(result.texts.qqdl.slice('qqdl://'.length), 'base64');
+    // What the encoder wrote decodes back to the very characters.
+    assert.equal(decoder.decode(carried.subarray('http://x/'.length)), characters.join(''), charset);
+  }
+});
