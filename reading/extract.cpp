@@ -525,18 +525,63 @@ struct Extractor::Chain {
     Choice choice;
     if (count == 1) return choice;
     const Fit alone = FitOfJoined(1, false);
+    // Without a back marker, a join that ends worse than another one is no
+    // candidate: the line after a link's rest may be prose that also reads
+    // whole, to an address that ends in nothing.
+    std::array<std::array<Fit, 2>, kMostPieces + 1> fits{};
+    int best = -1;
     for (size_t used = count; used > 1; --used) {
       bool has_blank = false;
       for (size_t i = 1; i < used; ++i)
         has_blank = has_blank || pieces[i].gap == Gap::kBlank;
       for (const bool plus : {false, true}) {
         if (plus && !has_blank) continue;
-        const Fit joined = FitOfJoined(used, plus);
-        if (!joined.whole) continue;
+        fits[used][plus] = FitOfJoined(used, plus);
+        if (fits[used][plus].whole) best = std::max(best, fits[used][plus].ending);
+      }
+    }
+    // Of those that end alike, the shortest, unless a longer one ends in
+    // padding: what follows a link's rest may read whole with it too.
+    size_t longest = count;
+    if (!HasBackMarker()) {
+      for (size_t used = 2; used <= count; ++used) {
+        const bool ends_best = (fits[used][0].whole && fits[used][0].ending == best) ||
+                               (fits[used][1].whole && fits[used][1].ending == best);
+        if (ends_best && pieces[used - 1].run.pads == 0) {
+          longest = used;
+          break;
+        }
+      }
+      for (size_t used = count; used > longest; --used) {
+        if (pieces[used - 1].run.pads > 0 &&
+            ((fits[used][0].whole && fits[used][0].ending == best) ||
+             (fits[used][1].whole && fits[used][1].ending == best))) {
+          longest = used;
+          break;
+        }
+      }
+    }
+    for (size_t used = longest; used > 1; --used) {
+      bool has_blank = false;
+      for (size_t i = 1; i < used; ++i)
+        has_blank = has_blank || pieces[i].gap == Gap::kBlank;
+      for (const bool plus : {false, true}) {
+        if (plus && !has_blank) continue;
+        const Fit joined = fits[used][plus];
+        if (!joined.whole || (!HasBackMarker() && joined.ending < best)) continue;
         if (HasBackMarker() || joined.ending > alone.ending) return {used, plus, false};
-        if (joined.ending < alone.ending) continue;
-        if (pieces[used - 1].run.pads > 0 || !alone.whole) return {used, plus, false};
+        // Padding at the rest's end says that the text ends there.
+        if (pieces[used - 1].run.pads > 0) return {used, plus, false};
         const bool fills = used == count || pieces[used].line != pieces[used - 1].line;
+        if (joined.ending < alone.ending) {
+          // A whole line that reads as the rest, to an address that ends
+          // worse than a folder's ("dl.example.com/" and "files/file"):
+          // unsettled too. After a file's name it is a word of prose.
+          choice.guessed =
+              choice.guessed || (fills && !has_blank && alone.whole && alone.ending < kBestEnding);
+          continue;
+        }
+        if (!alone.whole) return {used, plus, false};
         choice.guessed = choice.guessed || (fills && (!has_blank || alone.ending == 2));
       }
     }

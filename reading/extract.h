@@ -16,16 +16,18 @@
 // link would be (it decodes whole, with no stray bits, its markers in place,
 // to a printable address) and the text before the break does not already end
 // well: for a scheme with a back marker, the marker is not there yet; for one
-// without, the text alone does not read whole, or its address does not end
-// like a file or a folder where the joined one does, or the joined text ends
-// in padding (which says that it ends there) and its address ends as well.
-// Where both read whole and end alike, and the text after the break fills
-// its line (or, after a single blank, both end like a file), where the link
-// ends is a guess: it is given as it stands before the break, marked so.
-// The text after a break
-// is never taken when it starts a link or an address: two links separated by
-// a blank stay two links. A link glued to the word after it ends where its
-// text last reads whole.
+// without, the joined text ends in padding (which says that it ends there),
+// or the text alone does not read whole, or its address does not end like a
+// file or a folder where the joined one does. Of the joins that read whole,
+// only those whose address ends best are taken, and of them the shortest
+// unless a longer one ends in padding: prose after a link's rest may read
+// whole with it too. Where the text alone and a join of whole lines both
+// read whole and neither is settled (they end alike, or the join ends worse
+// than a folder's address does), where the link ends is a guess: it is given
+// as it stands before the break, marked so. The text after a break is never
+// taken when it starts a link or an address: two links separated by a blank
+// stay two links. A link glued to the word after it ends where its text last
+// reads whole.
 
 #include <memory>
 #include <optional>

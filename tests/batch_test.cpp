@@ -143,6 +143,15 @@ TEST(Batch, JoinsNoLineThatIsNotTheRestOfTheLink) {
       {"qqdl://aHR0cDovL2EuYi9jZC56aX\nthanks", {"I http://a.b/cd.zi"}},
       // Nor a rest that would give its address a control character.
       {"qqdl://aHR0cDovL2EuYi9jAW\nQuemlw", {"I http://a.b/c\x01"}},
+      // Prose after a link's rest reads whole with it too: the shorter join
+      // that ends as well is the link.
+      {kQq.substr(0, 30) + "\n" + kQq.substr(30) + "\n  next line here\n", {"C " + kQqAddress}},
+      {"fs2you://ZGwuZXhh\nbXBsZS5jb20vZmlsZXMvZG93bi5waHA/aWQ9MTIz\n  next line here\n",
+       {"C http://dl.example.com/files/down.php?id=123"}},
+      // Padding at the rest's end settles a join to an address that ends
+      // worse; without it, after a folder, the join is a guess.
+      {"fs2you://ZGwuZXhhbXBsZS5jb20v\nZmlsZXMvZmlsZQ==", {"C http://dl.example.com/files/file"}},
+      {"fs2you://ZGwuZXhhbXBsZS5jb20v\nZmlsZXMvZmls", {"I http://dl.example.com/"}},
   };
   for (const auto& test : cases)
     EXPECT_EQ(RowsOf(test.text).rows, test.rows) << test.text;
