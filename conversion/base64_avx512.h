@@ -69,10 +69,32 @@ inline __m512i Kept(__m512i v) {
 
 // The lanes below `count` (at most 64).
 inline __mmask64 LowLanes(uint32_t count) {
+#if defined(__x86_64__)
   return count >= 64 ? ~__mmask64{0} : (__mmask64{1} << count) - 1;
+#else
+  // With 32-bit general registers, a 64-bit mask made in them reaches the
+  // mask register through memory: two 32-bit stores read by one 64-bit
+  // load, which waits until both have been written (with the block mask
+  // below, a tenth of a decode's time in the 32-bit build). Each half goes
+  // over on its own instead.
+  const uint32_t low = count >= 32 ? ~0u : (1u << count) - 1;
+  const uint32_t high = count >= 64 ? ~0u : count <= 32 ? 0u : (1u << (count - 32)) - 1;
+  return _kunpackd_mask64(_cvtu32_mask32(high), _cvtu32_mask32(low));
+#endif
 }
 
-constexpr __mmask64 kLow48 = 0x0000FFFFFFFFFFFFu;
+// The lanes of a whole block's 48 bytes.
+inline __mmask64 Low48() {
+#if defined(__x86_64__)
+  return 0x0000FFFFFFFFFFFFu;
+#else
+  // Made in the mask register itself: the constant would be stored as two
+  // halves and read back whole, waiting for both, as in LowLanes.
+  __mmask64 lanes;
+  __asm__("kxnorq %0, %0, %0\n\tkshiftrq $16, %0, %0" : "=k"(lanes));
+  return lanes;
+#endif
+}
 
 // Sixty-four characters, forty-eight bytes. Without VBMI, bytes move within
 // 128-bit lanes (as in the SSSE3 loops) and 32-bit words across them.
@@ -102,7 +124,9 @@ struct V512Bw {
   static Bits LowBits(uint32_t count) { return LowLanes(count); }
   static void Store(char* p, Reg v) { _mm512_storeu_si512(p, v); }
   static void StoreLoose(unsigned char* p, Reg bytes) { StoreExact(p, bytes); }
-  static void StoreExact(unsigned char* p, Reg bytes) { _mm512_mask_storeu_epi8(p, kLow48, bytes); }
+  static void StoreExact(unsigned char* p, Reg bytes) {
+    _mm512_mask_storeu_epi8(p, Low48(), bytes);
+  }
   static void StoreBytes(void* p, Reg bytes, uint32_t count) {
     _mm512_mask_storeu_epi8(p, LowLanes(count), bytes);
   }
@@ -179,7 +203,7 @@ struct V512Bw {
                                                          _mm512_broadcast_i32x4(V128::Spread()))));
   }
   static Reg EncodeBlock(const unsigned char* data) {
-    return CharactersOfBytes(_mm512_maskz_loadu_epi8(kLow48, data));
+    return CharactersOfBytes(_mm512_maskz_loadu_epi8(Low48(), data));
   }
   static Reg EncodeBlockAfter(const unsigned char* data) { return EncodeBlock(data); }
   static Reg EncodePartial(const unsigned char* data, uint32_t bytes) {

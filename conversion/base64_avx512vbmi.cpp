@@ -30,7 +30,7 @@ struct V512Vbmi : V512Bw {
     return _mm512_permutexvar_epi8(values, _mm512_load_si512(kAlphabet));
   }
   static Reg EncodeBlock(const unsigned char* data) {
-    return CharactersOfBytes(_mm512_maskz_loadu_epi8(kLow48, data));
+    return CharactersOfBytes(_mm512_maskz_loadu_epi8(Low48(), data));
   }
   static Reg EncodeBlockAfter(const unsigned char* data) { return EncodeBlock(data); }
   static Reg EncodePartial(const unsigned char* data, uint32_t bytes) {
