@@ -4,7 +4,9 @@
 # functions (the peer) and memcpy (the yardstick); tarvik-cli against a Python
 # loop and coreutils base64 on one million links, and on ten million against
 # cat and eight processes on pre-split parts; the charset rule beside
-# uchardet and ICU on the names of tests/name_corpus.h (docs/charsets.md).
+# uchardet and ICU on the names of tests/name_corpus.h (docs/charsets.md);
+# where the Windows build has been made (cmake --preset windows),
+# tarvik-cli.exe under Wine against the native program on the same links.
 # Absolute figures depend on the machine; the ratios count.
 # TARVIK_BENCH_REPETITIONS sets the codec's repetitions (default 20).
 set -euo pipefail
@@ -23,3 +25,9 @@ python3 bench/codec_report.py "$json"
 python3 bench/cli_bench.py build/bench/cli/tarvik-cli build/bench/bench/line_copy build/bench/cli-data
 
 build/bench/bench/charset_bench
+
+exe=build/windows/cli/tarvik-cli.exe
+if [ -f "$exe" ] && command -v wine >/dev/null; then
+  python3 bench/cli_wine_bench.py build/bench/bench/cli_capped scripts/wine-run.sh \
+    build/bench/wineprefix "$exe" --work build/bench/cli-data
+fi
