@@ -67,7 +67,8 @@ def starts(command, count=200):
     return (time.perf_counter() - start) / count
 
 
-def make_data(work):
+def make_links(work):
+    """The million links, their addresses, payloads and Base64 stream."""
     os.makedirs(work, exist_ok=True)
     paths = {name: os.path.join(work, name) for name in ("links", "addresses", "stream.b64", "payloads")}
     generator = random.Random(1000000)
@@ -85,6 +86,12 @@ def make_data(work):
             payloads.write(payload)
     with open(paths["payloads"], "rb") as source, open(paths["stream.b64"], "wb") as stream:
         subprocess.run(["base64", "-w0"], stdin=source, stdout=stream, check=True)
+    return paths
+
+
+def make_data(work):
+    """Those, and ten million links whole and in eight parts."""
+    paths = make_links(work)
     with open(paths["links"], "rb") as source:
         links = source.read()
     paths["many links"] = os.path.join(work, "many-links")

@@ -42,7 +42,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--path", default="avx512vbmi")
     args = parser.parse_args()
-    paths = cli_bench.make_data(args.work)
+    paths = cli_bench.make_links(args.work)
     empty = os.path.join(args.work, "empty")
     open(empty, "wb").close()
 
