@@ -57,7 +57,7 @@ void CopyShort(unsigned char* to, const unsigned char* from, size_t size) {
 // else backwards. The last (first) 32 bytes are read before the loop and
 // written after it, over the loop's last step.
 void CopyLong(unsigned char* to, const unsigned char* from, size_t size) {
-  if (static_cast<size_t>(to - from) >= size) {
+  if (reinterpret_cast<uintptr_t>(to) - reinterpret_cast<uintptr_t>(from) >= size) {
     const __m128i tail0 = Load(from + size - 32);
     const __m128i tail1 = Load(from + size - 16);
     for (size_t at = 0; at < size - 32; at += 32) {
