@@ -588,7 +588,8 @@
         actions.append(made);
       }
       const open = element('a', 'open', t('open'));
-      if (OPENABLE.test(row.request)) {
+      const openable = OPENABLE.test(row.request);
+      if (openable) {
         open.href = row.request;
         open.target = '_blank';
         open.rel = 'noopener noreferrer';
@@ -596,9 +597,9 @@
       } else {
         open.setAttribute('role', 'link');
         open.setAttribute('aria-disabled', 'true');
-        open.title = t('cannotOpen');
       }
       actions.append(open);
+      if (!openable) actions.append(element('span', 'reason', t('cannotOpen')));
     }
     return tr;
   }

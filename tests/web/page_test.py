@@ -639,6 +639,8 @@ class Batch(Page):
         links = self.driver.find_elements(By.CSS_SELECTOR, "#batch-results tbody .open")
         self.assertEqual([link.get_attribute("href") for link in links], ["http://a.b/%B2%E2%CA%D4.zip", None])
         self.assertEqual(links[1].get_attribute("aria-disabled"), "true")
+        reasons = [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "#batch-results tbody .reason")]
+        self.assertEqual(reasons, ["不能打开：不是 http、https 或 ftp 地址"])
 
     def test_a_long_found_link_is_cut_in_the_middle_and_whole_on_focus(self):
         link = links_of(b"http://a.b/" + b"long-name" * 5 + b".zip")["thunder"]
