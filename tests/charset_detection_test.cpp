@@ -108,7 +108,7 @@ TEST_F(Level1Names, AreReadInTheirOwnCharset) {
   }
 }
 
-TEST(DetectCharset, ReadsWordsOfOtherScriptsAsUtf8) {
+TEST(ChooseCharset, ReadsWordsOfOtherScriptsAsUtf8) {
   const char* const words[] = {
       "café.zip",   "файл.txt",       "αρχείο.pdf",    "Ærø.mp3",      "naïve résumé.doc",
       "Müller.pdf", "Łódź.jpg",       "ação.txt",      "Привет.mp4",   "ΑΡΧΕΙΟ.PDF",
