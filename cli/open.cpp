@@ -9,55 +9,6 @@
 namespace tarvik::cli {
 namespace {
 
-constexpr std::string_view kHandedOnSchemes[] = {"http://", "https://", "ftp://"};
-
-// Whether the request is still the one the link carried after `code`: the
-// repairs restore the Base64 text, a missing padding loses no data, and the
-// charset only decides how the name reads; a control, direction or
-// invisible character goes out escaped, as the link carried it. A text that could not be decoded
-// whole, missing markers or no address refuse the link.
-bool LeavesRequestWhole(reading::WarningCode code) {
-  using reading::WarningCode;
-  switch (code) {
-    case WarningCode::PercentEncodedLink:
-    case WarningCode::HtmlReferences:
-    case WarningCode::PercentEscapes:
-    case WarningCode::LineBreaks:
-    case WarningCode::Blanks:
-    case WarningCode::UrlSafeAlphabet:
-    case WarningCode::LacksPadding:
-    case WarningCode::StrayBits:
-    case WarningCode::NotUtf8:
-    case WarningCode::NotInCharset:
-    case WarningCode::NeitherUtf8NorGbk:
-    case WarningCode::NoCharsetForm:
-    case WarningCode::CharsetUnsure:
-    case WarningCode::CharsetImplausible:
-    case WarningCode::ControlCharacter:
-    case WarningCode::DirectionControl:
-    case WarningCode::InvisibleCharacter:
-    case WarningCode::FileNameCut:
-      return true;
-    case WarningCode::StrayCharacter:
-    case WarningCode::CutShort:
-    case WarningCode::EndUnsure:
-    case WarningCode::MarkersMissing:
-    case WarningCode::EmptyAddress:
-    case WarningCode::NoAddress:
-    case WarningCode::ZeroByte:
-    case WarningCode::LineBreak:
-    case WarningCode::NotAnAddress:
-    case WarningCode::BrokenPrefix:
-    case WarningCode::NotSchemeLink:
-    case WarningCode::SecondLink:
-    case WarningCode::NoConverter:
-    case WarningCode::RayFileCannotCarry:
-    case WarningCode::kCount:
-      return false;
-  }
-  return false;
-}
-
 // An address as a message shows it: on one line, control characters as
 // escapes, a long one cut short.
 std::string Shown(std::string_view address) {
@@ -126,7 +77,7 @@ OpenStatus ReadForHandoff(std::string_view link, const reading::ReadOptions& opt
     return result.status = OpenStatus::Refused;
   }
   for (const reading::Warning& warning : reading.warnings) {
-    if (!LeavesRequestWhole(warning.code)) {
+    if (!reading::LeavesRequestWhole(warning.code)) {
       result.message = "the link cannot be read whole: " + reading::MessageOf(warning);
       result.warnings.clear();
       for (const reading::Warning& other : reading.warnings) {
@@ -136,10 +87,7 @@ OpenStatus ReadForHandoff(std::string_view link, const reading::ReadOptions& opt
     }
     result.warnings.push_back(reading::MessageOf(warning));
   }
-  bool handed_on = false;
-  for (const std::string_view scheme : kHandedOnSchemes)
-    handed_on = handed_on || reading::StartsWithIgnoringCase(reading.bytes, scheme);
-  if (!handed_on) {
+  if (!reading::IsHandedOn(reading.bytes)) {
     result.message = "not an http, https or ftp address: " + Shown(reading.bytes);
     return result.status = OpenStatus::Refused;
   }

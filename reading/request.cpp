@@ -261,4 +261,53 @@ void AppendAria2Entry(std::string& out, std::string_view address, std::string_vi
   if (!name.empty()) out.append("  out=").append(name).append("\n");
 }
 
+bool LeavesRequestWhole(WarningCode code) {
+  switch (code) {
+    case WarningCode::PercentEncodedLink:
+    case WarningCode::HtmlReferences:
+    case WarningCode::PercentEscapes:
+    case WarningCode::LineBreaks:
+    case WarningCode::Blanks:
+    case WarningCode::UrlSafeAlphabet:
+    case WarningCode::LacksPadding:
+    case WarningCode::StrayBits:
+    case WarningCode::NotUtf8:
+    case WarningCode::NotInCharset:
+    case WarningCode::NeitherUtf8NorGbk:
+    case WarningCode::NoCharsetForm:
+    case WarningCode::CharsetUnsure:
+    case WarningCode::CharsetImplausible:
+    case WarningCode::ControlCharacter:
+    case WarningCode::DirectionControl:
+    case WarningCode::InvisibleCharacter:
+    case WarningCode::FileNameCut:
+      return true;
+    case WarningCode::StrayCharacter:
+    case WarningCode::CutShort:
+    case WarningCode::EndUnsure:
+    case WarningCode::MarkersMissing:
+    case WarningCode::EmptyAddress:
+    case WarningCode::NoAddress:
+    case WarningCode::ZeroByte:
+    case WarningCode::LineBreak:
+    case WarningCode::NotAnAddress:
+    case WarningCode::BrokenPrefix:
+    case WarningCode::NotSchemeLink:
+    case WarningCode::SecondLink:
+    case WarningCode::NoConverter:
+    case WarningCode::RayFileCannotCarry:
+    case WarningCode::kCount:
+      return false;
+  }
+  return false;
+}
+
+bool IsHandedOn(std::string_view address) {
+  constexpr std::string_view kHandedOnSchemes[] = {"http://", "https://", "ftp://"};
+  for (const std::string_view scheme : kHandedOnSchemes) {
+    if (StartsWithIgnoringCase(address, scheme)) return true;
+  }
+  return false;
+}
+
 }  // namespace tarvik::reading

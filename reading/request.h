@@ -9,6 +9,7 @@
 
 #include "reading/charsets.h"
 #include "reading/forms.h"
+#include "reading/warnings.h"
 
 namespace tarvik::reading {
 
@@ -101,5 +102,17 @@ std::string FileNameOf(std::string_view address, Charset charset, Charsets& char
 // Appends one entry of aria2's input file: the request line, then, when there
 // is a name, "  out=NAME".
 void AppendAria2Entry(std::string& out, std::string_view address, std::string_view name);
+
+// Whether the request is still the one the link carried after a warning of
+// `code`: the repairs restore the Base64 text, a missing padding loses no
+// data, and the charset only decides how the name reads; a control,
+// direction or invisible character goes out escaped, as the link carried it.
+// A text that could not be decoded whole, missing markers or no address
+// leave no request to hand on.
+bool LeavesRequestWhole(WarningCode code);
+
+// Whether downloaders are handed `address`: an http, https or ftp address.
+// Every other scheme ("javascript:", "data:", "file:") is refused.
+bool IsHandedOn(std::string_view address);
 
 }  // namespace tarvik::reading

@@ -80,9 +80,10 @@
 
     // The five fields after an edit of field `source` (a name of FIELDS):
     // texts (the source's is null: it keeps what it holds), the warnings of
-    // each field (each { en, zh }), the exact request, the form and charset
-    // the text was read as, and whether it read whole (else the address may
-    // be cut short).
+    // each field (each { en, zh }), the exact request, the name to save it
+    // under and the warnings about that name, whether a downloader may be
+    // handed the request, the form and charset the text was read as, and
+    // whether it read whole (else the address may be cut short).
     function change(source, text, charset) {
       const index = FIELDS.indexOf(source);
       if (index < 0) throw new RangeError('unknown field: ' + source);
@@ -97,6 +98,9 @@
         texts,
         notes,
         request: string(module._tarvik_change_request()),
+        fileName: string(module._tarvik_change_file_name()),
+        nameNotes: messages(LANGUAGES.map((_, l) => lines(module._tarvik_change_name_notes(l)))),
+        downloadable: module._tarvik_change_downloadable() === 1,
         form: FIELDS[module._tarvik_change_form()],
         charsetRead: CHARSET_READ[module._tarvik_change_charset()],
         textIsValid: module._tarvik_change_text_is_valid() === 1,

@@ -79,6 +79,13 @@ struct Change {
   // By field, then by language (reading::Language).
   std::string notes[kFieldCount][kLanguageCount];
   std::string request;
+  // The name to save the address under (empty: none to give), and what
+  // was done to it, by language.
+  reading::FileName name;
+  std::string name_notes[kLanguageCount];
+  // Whether the request is the one the link carried and downloaders are
+  // handed it (an http, https or ftp address).
+  bool downloadable = false;
   // Whether the readable address is text; taken during the call, while the
   // input it may view is there.
   bool text_is_valid = true;
@@ -99,6 +106,17 @@ void RunChange(int source, std::string_view input, int charset) {
       language.clear();
   }
   AppendLines(change.notes[source], reading.warnings, 0);
+  change.downloadable = !reading.bytes.empty() && reading::IsHandedOn(reading.bytes);
+  for (const reading::Warning& warning : reading.warnings)
+    change.downloadable = change.downloadable && reading::LeavesRequestWhole(warning.code);
+  reading::NameFile(reading.bytes, change.options.charset, SharedCharsets(), change.name);
+  for (std::string& language : change.name_notes)
+    language.clear();
+  if (change.name.shortened) {
+    AppendLines(
+        change.name_notes,
+        {{reading::WarningCode::FileNameCut, {std::to_string(reading::kLongestFileName), ""}}}, 0);
+  }
   for (int i = 0; i < kFieldCount; ++i) {
     std::string& text = change.texts[i];
     const ConverterField field = kAllFields[i];
@@ -294,6 +312,22 @@ EMSCRIPTEN_KEEPALIVE const char* tarvik_change_notes(int field, int language) {
 // The address as a downloader must request it.
 EMSCRIPTEN_KEEPALIVE const char* tarvik_change_request() {
   return TheChange().request.c_str();
+}
+
+// The name to save the address under; empty when it names no file.
+EMSCRIPTEN_KEEPALIVE const char* tarvik_change_file_name() {
+  return TheChange().name.text.c_str();
+}
+
+// What was done to the file name, one a line, in `language`.
+EMSCRIPTEN_KEEPALIVE const char* tarvik_change_name_notes(int language) {
+  return TheChange().name_notes[language % tarvik::web::kLanguageCount].c_str();
+}
+
+// Whether the exact request may be handed to a downloader: read whole, and
+// an http, https or ftp address.
+EMSCRIPTEN_KEEPALIVE int tarvik_change_downloadable() {
+  return TheChange().downloadable ? 1 : 0;
 }
 
 // The form the source text was read as (a field index).

@@ -354,3 +354,30 @@ test('each legacy encoder is the inverse of the runtime decoder over its two-byt
     assert.equal(decoder.decode(carried.subarray('http://x/'.length)), characters.join(''), charset);
   }
 });
+
+test('change: what a downloader is handed, and the name to save it under', () => {
+  const long = 'n'.repeat(300) + '.zip';
+  const cases = [
+    // [field, address bytes, cut the link short, request, file name, downloadable, name notes]
+    ['thunder', addressBytes(GBK_BYTES), false, 'http://a.b/%B2%E2%CA%D4.zip', GBK_NAME, true, 0],
+    ['qqdl', addressBytes(UTF8_BYTES), false, 'http://a.b/%E6%B5%8B%E8%AF%95.zip', GBK_NAME, true, 0],
+    ['flashget', ascii('ftp://a.b/CON'), false, 'ftp://a.b/CON', '_CON', true, 0],
+    ['qqdl', ascii('http://a.b/' + long), false, 'http://a.b/' + long, null, true, 1],
+    ['thunder', ascii('http://a.b/c.zip'), true, null, null, false, 0],
+    ['thunder', ascii('javascript:alert(1)'), false, 'javascript:alert(1)', null, false, 0],
+    ['qqdl', ascii('data:text/html,x'), false, 'data:text/html,x', null, false, 0],
+    ['flashget', ascii('file:///etc/passwd'), false, 'file:///etc/passwd', null, false, 0],
+    ['thunder', ascii('chrome://settings'), false, 'chrome://settings', null, false, 0],
+  ];
+  for (const [field, bytes, cut, request, name, downloadable, nameNotes] of cases) {
+    const link = cut ? linksOf(bytes)[field].slice(0, -6) : linksOf(bytes)[field];
+    const result = api.change(field, link, 'auto');
+    if (request !== null) assert.equal(result.request, request, link);
+    if (name !== null) assert.equal(result.fileName, name, link);
+    assert.equal(result.downloadable, downloadable, link);
+    assert.equal(result.nameNotes.length, nameNotes, link);
+  }
+  const cut = api.change('qqdl', linksOf(ascii('http://a.b/' + long)).qqdl, 'auto');
+  assert.equal(Buffer.byteLength(cut.fileName), 255);
+  assert.deepEqual(cut.nameNotes, [{ en: 'file name cut in the middle to 255 bytes', zh: '文件名过长，已从中间截短到 255 字节' }]);
+});
