@@ -37,10 +37,24 @@ if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
   $SUDO localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
 
+# Debian's nodejs comes without npm; a Node.js from elsewhere brings its own.
+if ! command -v npm >/dev/null; then
+  $SUDO apt-get install -y -q --no-install-recommends npm
+fi
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
 # axe-core, which the page test runs in the browser, from npm into build/.
 axe_version=4.14.1
-root="$(cd "$(dirname "$0")/.." && pwd)"
 axe="$root/build/node/node_modules/axe-core"
 if ! grep -qs "\"version\": \"$axe_version\"" "$axe/package.json"; then
   npm install --prefix "$root/build/node" --no-save --no-package-lock --no-audit --no-fund "axe-core@$axe_version"
+fi
+
+# web-ext, which checks the browser extension's Firefox build, from npm into
+# build/web-ext (a folder of its own: npm prunes what another install put in
+# its folder).
+web_ext_version=10.9.0
+web_ext="$root/build/web-ext/node_modules/web-ext"
+if ! grep -qs "\"version\": \"$web_ext_version\"" "$web_ext/package.json"; then
+  npm install --prefix "$root/build/web-ext" --no-save --no-package-lock --no-audit --no-fund "web-ext@$web_ext_version"
 fi

@@ -26,9 +26,11 @@ def _find(variable, names):
     raise RuntimeError(f"none of {', '.join(names)} on PATH; set {variable}")
 
 
-def start(width=1280, height=900, language="zh-CN", downloads=None):
+def start(width=1280, height=900, language="zh-CN", downloads=None, extension=None):
     """A new headless Chromium window of the given size whose preferred
-    language is `language`; files it downloads go to `downloads`."""
+    language is `language`; files it downloads go to `downloads`. With
+    `extension`, the unpacked extension in that folder is loaded and no
+    other."""
     options = webdriver.ChromeOptions()
     options.binary_location = _find("TARVIK_CHROMIUM", ["chromium", "chromium-browser"])
     for argument in [
@@ -38,7 +40,6 @@ def start(width=1280, height=900, language="zh-CN", downloads=None):
         "--disable-component-update",
         "--disable-sync",
         "--disable-default-apps",
-        "--disable-extensions",
         "--no-first-run",
         "--no-default-browser-check",
         "--disable-features=Translate,OptimizationHints,MediaRouter",
@@ -46,6 +47,11 @@ def start(width=1280, height=900, language="zh-CN", downloads=None):
         f"--window-size={width},{height}",
     ]:
         options.add_argument(argument)
+    if extension:
+        options.add_argument(f"--disable-extensions-except={extension}")
+        options.add_argument(f"--load-extension={extension}")
+    else:
+        options.add_argument("--disable-extensions")
     if os.geteuid() == 0:
         # Chromium's sandbox refuses to run as root.
         options.add_argument("--no-sandbox")
