@@ -1,8 +1,9 @@
 # Writes the unpacked extension for Chromium (CHROMIUM) and for Firefox
-# (FIREFOX) from the extension's sources, the page's module and scripts, and
+# (FIREFOX) from the extension's sources, the page's engine (its module,
+# api.js and worker.js as one script, from web/inline.cmake) and scripts, and
 # the icons, then zips each with manifest.json at the top, as the stores take
 # them. Fails when the unpacked extension is over LIMIT bytes.
-# cmake -DSOURCE_DIR=extension -DWEB_DIR=web -DMODULE=tarvik.js -DICONS=dir -DVERSION=1.0.0
+# cmake -DSOURCE_DIR=extension -DWEB_DIR=web -DENGINE=engine.js -DICONS=dir -DVERSION=1.0.0
 #       -DCHROMIUM=dir -DFIREFOX=dir -DZIP=x.zip -DFIREFOX_ZIP=y.zip -DLIMIT=N -P assemble.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -21,7 +22,7 @@ foreach(placeholder "<style>/*STYLE*/</style>" "<script>/*SCRIPT*/</script>")
 endforeach()
 string(REPLACE "<style>/*STYLE*/</style>" "<link rel=\"stylesheet\" href=\"page.css\">" page "${page}")
 string(REPLACE "<script>/*SCRIPT*/</script>"
-               "<script src=\"tarvik.js\"></script><script src=\"api.js\"></script><script src=\"page.js\"></script><script src=\"open.js\"></script>"
+               "<script src=\"engine.js\"></script><script src=\"page.js\"></script><script src=\"open.js\"></script>"
                page "${page}")
 string(REGEX REPLACE "<meta http-equiv=\"Content-Security-Policy\"[^>]*>"
                      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; img-src data:; base-uri 'none'; form-action 'none'\">"
@@ -33,7 +34,7 @@ string(JSON manifest SET "${manifest}" version "\"${VERSION}\"")
 # background scripts, listed in the order the worker imports them.
 string(JSON firefox_manifest REMOVE "${manifest}" background service_worker)
 string(JSON firefox_manifest SET "${firefox_manifest}" background scripts
-       "[\"tarvik.js\", \"api.js\", \"texts.js\", \"background.js\"]")
+       "[\"engine.js\", \"texts.js\", \"background.js\"]")
 string(JSON firefox_manifest SET "${firefox_manifest}" permissions
        "[\"downloads\", \"contextMenus\", \"storage\", \"clipboardWrite\"]")
 string(JSON firefox_manifest SET "${firefox_manifest}" browser_specific_settings
@@ -52,8 +53,7 @@ foreach(target CHROMIUM FIREFOX)
     get_filename_component(sub "${file}" DIRECTORY)
     file(COPY "${SOURCE_DIR}/${file}" DESTINATION "${dir}/${sub}")
   endforeach()
-  file(COPY "${WEB_DIR}/api.js" "${WEB_DIR}/page.css" "${WEB_DIR}/page.js" DESTINATION "${dir}")
-  file(COPY_FILE "${MODULE}" "${dir}/tarvik.js")
+  file(COPY "${ENGINE}" "${WEB_DIR}/page.css" "${WEB_DIR}/page.js" DESTINATION "${dir}")
   file(WRITE "${dir}/tarvik.html" "${page}")
   file(COPY "${ICONS}/16.png" "${ICONS}/32.png" "${ICONS}/48.png" "${ICONS}/128.png" DESTINATION "${dir}/icons")
 endforeach()

@@ -1,14 +1,14 @@
 // The extension's worker: every conversion runs here, in the page's
-// WebAssembly module, and so does every download. Content scripts only find
-// link texts and send them; they never compile the module, which a page's
-// own CSP may forbid. What a message says about a link is never trusted: the
+// WebAssembly module (engine.js: the module and web/api.js), and so does
+// every download. Content scripts only find link texts and send them; they
+// never compile the module, which a page's own CSP may forbid. What a message says about a link is never trusted: the
 // worker reads the link text again before it downloads anything.
 //
 // Chromium runs this file as the service worker and loads the module with
 // importScripts; Firefox lists the same files as background scripts.
 'use strict';
 
-if (typeof importScripts === 'function') importScripts('tarvik.js', 'api.js', 'texts.js', 'offscreen-copy.js');
+if (typeof importScripts === 'function') importScripts('engine.js', 'texts.js', 'offscreen-copy.js');
 
 const DEFAULTS = {
   charset: 'auto',

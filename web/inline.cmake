@@ -2,14 +2,16 @@
 # inline, so that it is one file. Fails when the result is over LIMIT bytes.
 # The module, api.js and worker.js make up one function, tarvikEngine(root),
 # whose own text starts the page's Web Worker: the module is in the page once.
-# cmake -DSOURCE_DIR=web -DMODULE=tarvik.js -DOUTPUT=tarvik.html -DLIMIT=N -P inline.cmake
+# cmake -DSOURCE_DIR=web -DMODULE=tarvik.js -DOUTPUT=tarvik.html [-DENGINE=engine.js] -DLIMIT=N
+#       -P inline.cmake
 file(READ "${SOURCE_DIR}/page.html" page)
 file(READ "${SOURCE_DIR}/page.css" style)
 file(READ "${MODULE}" module)
 file(READ "${SOURCE_DIR}/api.js" api)
 file(READ "${SOURCE_DIR}/worker.js" worker)
 file(READ "${SOURCE_DIR}/page.js" script)
-set(scripts "function tarvikEngine(root) {\n${module}\n${api}\n${worker}\nroot.createTarvikModule = createTarvikModule;\n}\ntarvikEngine(this);\n${script}")
+set(engine "function tarvikEngine(root) {\n${module}\n${api}\n${worker}\nroot.createTarvikModule = createTarvikModule;\n}\ntarvikEngine(this);\n")
+set(scripts "${engine}${script}")
 string(FIND "${scripts}" "</script" closing)
 if(NOT closing EQUAL -1)
   message(FATAL_ERROR "A script holds \"</script\", which would end it inside the page")
@@ -23,6 +25,11 @@ endforeach()
 string(REPLACE "/*STYLE*/" "${style}" page "${page}")
 string(REPLACE "/*SCRIPT*/" "${scripts}" page "${page}")
 file(WRITE "${OUTPUT}" "${page}")
+# The engine alone, for the browser extension's worker and its copy of the
+# page, which run no inline script.
+if(DEFINED ENGINE)
+  file(WRITE "${ENGINE}" "${engine}")
+endif()
 file(SIZE "${OUTPUT}" size)
 if(size GREATER LIMIT)
   message(FATAL_ERROR "${OUTPUT} is ${size} bytes, over the limit of ${LIMIT}")
