@@ -433,6 +433,21 @@ class Extension(unittest.TestCase):
         self.assertEqual(self.driver.find_element(By.ID, "thunder").get_attribute("value"), link)
         self.assertEqual(self.driver.find_element(By.ID, "qqdl").get_attribute("value"), links_of(address)["qqdl"])
 
+    def test_a_click_copies_or_asks_as_the_options_say(self):
+        address = self.server.file("/modes/名字 1.zip".encode("gbk"), b"modes")
+        link = links_of(address)["qqdl"]
+        self.set_options({"click": "copy"})
+        self.open(self.server.page("modes.html", anchor(link, id="link")), 1)
+        self.driver.find_element(By.ID, "link").click()
+        self.wait(lambda: self.clipboard() == address.decode("gbk"))
+        self.set_options({"click": "ask"})
+        self.driver.find_element(By.ID, "link").click()
+        choices = self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, ".tarvik-ask button"))
+        self.assertEqual([c.text for c in choices], ["下载", "复制普通地址", "复制精确请求", "在 Tarvik 中打开"])
+        choices[2].click()
+        self.wait(lambda: self.clipboard() == request_of(address))
+        self.assertEqual(self.server.hits_of("/modes/名字 1.zip".encode("gbk")), 0)
+
     def test_options_with_keys_and_aria2(self):
         aria2c = shutil.which("aria2c")
         if not aria2c:
