@@ -106,7 +106,8 @@ void RunChange(int source, std::string_view input, int charset) {
       language.clear();
   }
   AppendLines(change.notes[source], reading.warnings, 0);
-  change.downloadable = !reading.bytes.empty() && reading::IsHandedOn(reading.bytes);
+  change.downloadable =
+      !reading.bytes.empty() && reading.complete && reading::IsHandedOn(reading.bytes);
   for (const reading::Warning& warning : reading.warnings)
     change.downloadable = change.downloadable && reading::LeavesRequestWhole(warning.code);
   reading::NameFile(reading.bytes, change.options.charset, SharedCharsets(), change.name);
