@@ -146,9 +146,16 @@
     setTimeout(slice, 0);
   }
 
-  // One slice of the scan: as many nodes as SLICE_MS allows.
+  // One slice of the scan: as many nodes as SLICE_MS allows. The marks it
+  // puts in are not mutations to scan.
   function slice() {
     scheduled = false;
+    unobserved(scanSlice);
+    send();
+    if (walker || queue.length > 0) schedule();
+  }
+
+  function scanSlice() {
     const end = performance.now() + SLICE_MS;
     let count = 0;
     while (true) {
@@ -174,8 +181,6 @@
       }
       visit(node);
     }
-    send();
-    if (walker || queue.length > 0) schedule();
   }
 
   function send() {
@@ -183,10 +188,10 @@
       const entries = toSend.splice(0, SEND_AT_MOST);
       chrome.runtime.sendMessage({ type: 'read', texts: entries.map(entry => entry.text) }).then(results => {
         if (!Array.isArray(results)) return;
-        entries.forEach((entry, i) => {
+        unobserved(() => entries.forEach((entry, i) => {
           entry.result = results[i] || null;
           if (entry.result) settle(entry);
-        });
+        }));
       }, () => {
         // The extension was reloaded or removed: this page keeps its links.
       });
@@ -215,9 +220,9 @@
     const mark = document.createElement('span');
     mark.className = 'tarvik-mark tarvik-' + kind;
     mark.textContent = MARK_SIGNS[kind];
+    // Its title is its accessible name too.
     mark.title = title;
     mark.setAttribute('role', 'img');
-    mark.setAttribute('aria-label', title);
     own.add(mark);
     return mark;
   }
@@ -283,6 +288,20 @@
         decorateText(target.textNode);
       }
     }
+  }
+
+  // Runs `write`, which changes the page, with the observer off, so that
+  // its changes make no records: what the page changed before is taken
+  // first. No page script runs in between.
+  function unobserved(write) {
+    const before = observer.takeRecords();
+    observer.disconnect();
+    try {
+      write();
+    } finally {
+      observe();
+    }
+    if (before.length > 0) onMutations(before);
   }
 
   // The element that stands for a link at or above `node`.
@@ -452,12 +471,11 @@
   document.addEventListener('click', onClick, true);
   document.addEventListener('keydown', onKey, true);
   document.addEventListener('contextmenu', onContextMenu, true);
-  new MutationObserver(onMutations).observe(document, {
-    childList: true,
-    subtree: true,
-    attributes: true,
-    characterData: true,
-  });
+  const observer = new MutationObserver(onMutations);
+  function observe() {
+    observer.observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
+  }
+  observe();
   queue.push(document.documentElement);
   schedule();
 })();
