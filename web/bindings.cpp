@@ -110,7 +110,7 @@ void RunChange(int source, std::string_view input, int charset) {
       !reading.bytes.empty() && reading.complete && reading::IsHandedOn(reading.bytes);
   for (const reading::Warning& warning : reading.warnings)
     change.downloadable = change.downloadable && reading::LeavesRequestWhole(warning.code);
-  reading::NameFile(reading.bytes, change.options.charset, SharedCharsets(), change.name);
+  reading::NameFile(reading.bytes, reading.charset, SharedCharsets(), change.name);
   for (std::string& language : change.name_notes)
     language.clear();
   if (change.name.shortened) {
