@@ -502,6 +502,14 @@ struct Extractor::Chain {
     }
   }
 
+  // Whether a blank parts two of the first `used` pieces.
+  bool HasBlank(size_t used) const {
+    for (size_t i = 1; i < used; ++i) {
+      if (pieces[i].gap == Gap::kBlank) return true;
+    }
+    return false;
+  }
+
   struct Choice {
     size_t used = 1;
     bool blanks_are_plus = false;
@@ -531,9 +539,7 @@ struct Extractor::Chain {
     std::array<std::array<Fit, 2>, kMostPieces + 1> fits{};
     int best = -1;
     for (size_t used = count; used > 1; --used) {
-      bool has_blank = false;
-      for (size_t i = 1; i < used; ++i)
-        has_blank = has_blank || pieces[i].gap == Gap::kBlank;
+      const bool has_blank = HasBlank(used);
       for (const bool plus : {false, true}) {
         if (plus && !has_blank) continue;
         fits[used][plus] = FitOfJoined(used, plus);
@@ -542,29 +548,27 @@ struct Extractor::Chain {
     }
     // Of those that end alike, the shortest, unless a longer one ends in
     // padding: what follows a link's rest may read whole with it too.
+    const auto ends_best = [&](size_t used) {
+      return (fits[used][0].whole && fits[used][0].ending == best) ||
+             (fits[used][1].whole && fits[used][1].ending == best);
+    };
     size_t longest = count;
     if (!HasBackMarker()) {
       for (size_t used = 2; used <= count; ++used) {
-        const bool ends_best = (fits[used][0].whole && fits[used][0].ending == best) ||
-                               (fits[used][1].whole && fits[used][1].ending == best);
-        if (ends_best && pieces[used - 1].run.pads == 0) {
+        if (ends_best(used) && pieces[used - 1].run.pads == 0) {
           longest = used;
           break;
         }
       }
       for (size_t used = count; used > longest; --used) {
-        if (pieces[used - 1].run.pads > 0 &&
-            ((fits[used][0].whole && fits[used][0].ending == best) ||
-             (fits[used][1].whole && fits[used][1].ending == best))) {
+        if (pieces[used - 1].run.pads > 0 && ends_best(used)) {
           longest = used;
           break;
         }
       }
     }
     for (size_t used = longest; used > 1; --used) {
-      bool has_blank = false;
-      for (size_t i = 1; i < used; ++i)
-        has_blank = has_blank || pieces[i].gap == Gap::kBlank;
+      const bool has_blank = HasBlank(used);
       for (const bool plus : {false, true}) {
         if (plus && !has_blank) continue;
         const Fit joined = fits[used][plus];
