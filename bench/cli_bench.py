@@ -4,7 +4,10 @@ one million Thunder links of 16 to 200 bytes each, decoded to plain
 addresses and encoded back; a minimal Python 3 loop with the base64 module,
 coreutils base64 on the same Base64 bytes as one stream, cat on each input,
 and line_copy (bench/line_copy.cpp: each line found and copied, nothing
-converted); and the cost of one conversion from a shell against /bin/true. Every contender runs
+converted); and the cost of one conversion from a shell against /bin/true.
+Beside the plain decode, the same links written --to uri and --to aria2 and
+read --from thunder, and Thunder links of addresses with GBK names decoded
+--charset gbk and --charset raw. Every contender runs
 the same number of rounds, in a new random order each round; each reports
 its median with the minimum and maximum, and the ratios are of medians.
 
@@ -70,7 +73,8 @@ def starts(command, count=200):
 def make_links(work):
     """The million links, their addresses, payloads and Base64 stream."""
     os.makedirs(work, exist_ok=True)
-    paths = {name: os.path.join(work, name) for name in ("links", "addresses", "stream.b64", "payloads")}
+    paths = {name: os.path.join(work, name)
+             for name in ("links", "addresses", "stream.b64", "payloads", "gbk links")}
     generator = random.Random(1000000)
     alphabet = b"abcdefghijklmnopqrstuvwxyz0123456789-._/"
     with open(paths["links"], "wb") as links, open(paths["addresses"], "wb") as addresses, \
@@ -84,6 +88,15 @@ def make_links(work):
             links.write(b"thunder://" + base64.b64encode(payload) + b"\n")
             addresses.write(address + b"\n")
             payloads.write(payload)
+    # Addresses as Chinese sites name files: an ASCII host and folders, then a
+    # name of two to eight characters in GBK, and an extension.
+    characters = [bytes([lead, trail]) for lead in range(0xB0, 0xD8) for trail in range(0xA1, 0xFF)]
+    with open(paths["gbk links"], "wb") as links:
+        for _ in range(LINKS):
+            folder = bytes(generator.choice(alphabet[:36]) for _ in range(generator.randrange(4, 30)))
+            name = b"".join(generator.choice(characters) for _ in range(generator.randrange(2, 9)))
+            address = b"http://dl.example.com/" + folder + b"/" + name + b".rmvb"
+            links.write(b"thunder://" + base64.b64encode(b"AA" + address + b"ZZ") + b"\n")
     with open(paths["payloads"], "rb") as source, open(paths["stream.b64"], "wb") as stream:
         subprocess.run(["base64", "-w0"], stdin=source, stdout=stream, check=True)
     return paths
@@ -177,6 +190,11 @@ def main():
         "base64 -d": lambda: timed(["base64", "-d"], paths["stream.b64"]),
         "cat links": lambda: timed(["cat"], paths["links"]),
         "line_copy links": lambda: timed([line_copy], paths["links"]),
+        "tarvik-cli --to uri": lambda: timed([cli, "--to", "uri"], paths["links"]),
+        "tarvik-cli --to aria2": lambda: timed([cli, "--to", "aria2"], paths["links"]),
+        "tarvik-cli --from": lambda: timed([cli, "--from", "thunder"], paths["links"]),
+        "gbk --charset gbk": lambda: timed([cli, "--charset", "gbk"], paths["gbk links"]),
+        "gbk --charset raw": lambda: timed([cli, "--charset", "raw"], paths["gbk links"]),
         "tarvik-cli encode": lambda: timed([cli, "--to", "thunder"], paths["addresses"]),
         "Python loop encode": lambda: timed([python, "-c", PYTHON_ENCODE], paths["addresses"]),
         "cat addresses": lambda: timed(["cat"], paths["addresses"]),
@@ -195,6 +213,12 @@ def main():
           f"{median['tarvik-cli decode'] / median['line_copy links']:.1f}x line_copy "
           f"({median['line_copy links'] / median['cat links']:.1f}x cat, "
           f"{median['Python loop decode'] / median['line_copy links']:.0f}x faster than the Python loop)")
+    decode = median["tarvik-cli decode"]
+    print(f"downloader forms: --to uri {median['tarvik-cli --to uri'] / decode:.2f}x and "
+          f"--to aria2 {median['tarvik-cli --to aria2'] / decode:.2f}x the time of the plain "
+          f"decode; --from thunder {median['tarvik-cli --from'] / decode:.2f}x the default")
+    print(f"GBK names: --charset gbk {median['gbk --charset gbk'] / median['gbk --charset raw']:.2f}x "
+          f"the time of --charset raw")
     print(f"encode: {median['Python loop encode'] / median['tarvik-cli encode']:.1f}x faster than the "
           f"Python loop; {median['tarvik-cli encode'] / median['base64 -w0']:.2f}x the time of base64 -w0; "
           f"{median['tarvik-cli encode'] / median['cat addresses']:.1f}x the time of cat")

@@ -82,10 +82,11 @@ Converter::Converter(const Options& options, reading::Charsets& charsets)
       batch_(read_options_, charsets),
       to_field_(FieldOf(options.to)),
       // The short way writes without checking what the link carries.
-      short_way_(
-          to_field_ && CarriesEveryAddress(*to_field_) && !options.from && !options.extract &&
-          (options.charset == reading::Charset::Auto || options.charset == reading::Charset::Raw)) {
-}
+      short_way_(((to_field_ && CarriesEveryAddress(*to_field_)) || options.to == OutputForm::Uri ||
+                  options.to == OutputForm::Aria2) &&
+                 !options.extract &&
+                 (options.charset == reading::Charset::Auto ||
+                  options.charset == reading::Charset::Raw)) {}
 
 uint64_t Converter::Convert(std::string_view input, long long number, Output& out,
                             Output& messages) {
@@ -212,24 +213,67 @@ void Converter::Tell(const reading::Reading& reading, std::string_view input, lo
 
 // Writes what the full way would write for an everyday input, which reads
 // with nothing to warn of; false, with nothing written, for any other input.
-// An everyday link's address is printable ASCII, so it goes out as it is; an
-// address as given goes only into links.
+// With --from, only an everyday link of that form, or with --from plain an
+// everyday address, is one. An everyday link's address is printable ASCII,
+// so it goes out as it is; an address as given goes only into links and
+// requests.
 bool Converter::WriteEveryday(std::string_view input, Output& out) {
+  const std::optional<ConverterField> from = options_.from;
   std::string_view address;
-  if (reading::ReadEverydayLink(input, options_.strict, room_, address) != ConverterField::Plain) {
-    if (to_field_ == ConverterField::Plain) {
-      out.Append(address);
-      out.Append("\n");
-      return true;
-    }
-  } else if (to_field_ != ConverterField::Plain && reading::IsEverydayAddress(input)) {
+  const ConverterField field =
+      from == ConverterField::Plain
+          ? ConverterField::Plain
+          : reading::ReadEverydayLink(input, options_.strict, room_, address);
+  if (field != ConverterField::Plain) {
+    if (from && *from != field) return false;
+  } else if ((!from || *from == ConverterField::Plain) && options_.to != OutputForm::Plain &&
+             reading::IsEverydayAddress(input)) {
     address = input;
   } else {
     return false;
   }
-  links_.Write(*to_field_, address, out);
+  switch (options_.to) {
+    case OutputForm::Plain:
+      out.Append(address);
+      break;
+    case OutputForm::Uri:
+    case OutputForm::Aria2: {
+      // A name cut short has its warning to tell: the full way tells it.
+      if (options_.to == OutputForm::Aria2) {
+        // As the reading's charset for an everyday input: the bytes as they
+        // are, or else UTF-8, which printable ASCII is.
+        const reading::Charset charset = options_.charset == reading::Charset::Raw
+                                             ? reading::Charset::Raw
+                                             : reading::Charset::Utf8;
+        reading::NameFile(address, charset, charsets_, name_);
+        if (name_.shortened) return false;
+      }
+      WriteRequest(address, out);
+      return true;
+    }
+    case OutputForm::Thunder:
+    case OutputForm::FlashGet:
+    case OutputForm::Qqdl:
+    case OutputForm::RayFile:
+      links_.Write(*to_field_, address, out);
+      break;
+    case OutputForm::All:
+      return false;
+  }
   out.Append("\n");
   return true;
+}
+
+// The request line of `address`, and for --to aria2 the line of name_.
+void Converter::WriteRequest(std::string_view address, Output& out) {
+  OutputSink sink{out};
+  reading::AppendRequest(sink, address);
+  out.Append("\n");
+  if (options_.to == OutputForm::Aria2 && !name_.text.empty()) {
+    out.Append("  out=");
+    out.Append(name_.text);
+    out.Append("\n");
+  }
 }
 
 void Converter::Write(const reading::Reading& reading, Output& out) {
@@ -248,17 +292,9 @@ void Converter::Write(const reading::Reading& reading, Output& out) {
   };
   switch (options_.to) {
     case OutputForm::Uri:
-    case OutputForm::Aria2: {
-      OutputSink sink{out};
-      reading::AppendRequest(sink, reading.bytes);
-      out.Append("\n");
-      if (options_.to == OutputForm::Aria2 && !name_.text.empty()) {
-        out.Append("  out=");
-        out.Append(name_.text);
-        out.Append("\n");
-      }
+    case OutputForm::Aria2:
+      WriteRequest(reading.bytes, out);
       return;
-    }
     case OutputForm::All:
       for (const ConverterField field : kAllFields)
         write_form(field);

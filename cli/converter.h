@@ -54,6 +54,7 @@ class Converter : private reading::BatchSink {
   // not, as a failed input, else 0.
   uint64_t TellUncarried(long long number, Output& messages);
   bool WriteEveryday(std::string_view input, Output& out);
+  void WriteRequest(std::string_view address, Output& out);
   void Write(const reading::Reading& reading, Output& out);
 
   const Options& options_;
@@ -76,8 +77,8 @@ class Converter : private reading::BatchSink {
   // The one form that inputs are written as, when it is one of the five.
   const std::optional<ConverterField> to_field_;
   // Whether everyday links and addresses (reading/everyday.h) go straight to
-  // the form written: inputs recognised by prefix, one form other than
-  // RayFile (which cannot carry every address), no charset to convert.
+  // what is written: one form other than RayFile (which cannot carry every
+  // address), or a request, no charset to convert, no --extract.
   const bool short_way_;
   std::string room_;
 };

@@ -7,11 +7,12 @@
 // printable ASCII, every file name is one that downloaders can save under,
 // and no byte written is a control character other than the line break that
 // ends a line.
-// Also: the short way that the reader takes for an everyday link reads what
-// the full reading reads.
+// Also: the short way that the reader takes for an everyday link or address
+// reads what the full reading reads, with and without --from.
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,21 +43,30 @@ uint64_t Failures(const std::string& messages) {
 
 void CheckShortWay(std::string_view input, tarvik::reading::Charsets& charsets) {
   using namespace tarvik::reading;
-  for (const bool strict : {false, true}) {
-    for (const Charset charset : {Charset::Auto, Charset::Raw, Charset::Utf8}) {
-      const ReadOptions options{std::nullopt, charset, strict};
-      Reader reader(options, charsets);
-      Reading quick;
-      Reading full;
-      reader.Read(input, quick);
-      reader.ReadInFull(input, full);
-      FUZZ_CHECK(quick.form == full.form && quick.bytes == full.bytes &&
-                 quick.Text() == full.Text() && quick.charset == full.charset &&
-                 quick.warnings == full.warnings && quick.error == full.error);
-      std::string room;
-      std::string_view address;
-      if (ReadEverydayLink(input, strict, room, address) != tarvik::ConverterField::Plain)
-        FUZZ_CHECK(full.ok() && full.warnings.empty() && full.Text() == address);
+  using tarvik::ConverterField;
+  const std::optional<ConverterField> froms[] = {std::nullopt,
+                                                 ConverterField::Plain,
+                                                 ConverterField::Thunder,
+                                                 ConverterField::FlashGet,
+                                                 ConverterField::Qqdl,
+                                                 ConverterField::RayFile};
+  for (const std::optional<ConverterField> from : froms) {
+    for (const bool strict : {false, true}) {
+      for (const Charset charset : {Charset::Auto, Charset::Raw, Charset::Utf8}) {
+        const ReadOptions options{from, charset, strict};
+        Reader reader(options, charsets);
+        Reading quick;
+        Reading full;
+        reader.Read(input, quick);
+        reader.ReadInFull(input, full);
+        FUZZ_CHECK(quick.form == full.form && quick.bytes == full.bytes &&
+                   quick.Text() == full.Text() && quick.charset == full.charset &&
+                   quick.warnings == full.warnings && quick.error == full.error);
+        std::string room;
+        std::string_view address;
+        if (!from && ReadEverydayLink(input, strict, room, address) != ConverterField::Plain)
+          FUZZ_CHECK(full.ok() && full.warnings.empty() && full.Text() == address);
+      }
     }
   }
 }

@@ -68,18 +68,26 @@ void Reader::Clear(Reading& reading) {
 // charset to decide (an everyday link's address is printable ASCII; an
 // address is taken as it stands).
 void Reader::Read(std::string_view input, Reading& reading) {
-  if (!options_.from && !IsLegacy(options_.charset)) {
+  if (!IsLegacy(options_.charset)) {
     const Charset charset = options_.charset == Charset::Raw ? Charset::Raw : Charset::Utf8;
+    // Taken as one form, an input is an everyday link of that form's own, or
+    // an everyday address where that form is Plain: either reads alike with
+    // the prefix dropped by count, and holds nothing to unwrap.
+    const bool links = !options_.from || *options_.from != ConverterField::Plain;
+    const bool addresses = !options_.from || *options_.from == ConverterField::Plain;
     std::string_view address;
-    if (const ConverterField field = ReadEverydayLink(input, options_.strict, room_, address);
-        field != ConverterField::Plain) {
+    if (const ConverterField field = links
+                                         ? ReadEverydayLink(input, options_.strict, room_, address)
+                                         : ConverterField::Plain;
+        field != ConverterField::Plain && (!options_.from || *options_.from == field)) {
       Clear(reading);
       reading.form = field;
       reading.bytes.assign(address);
       reading.charset = charset;
       return;
     }
-    if (IsEverydayAddress(input) && (options_.charset != Charset::Utf8 || IsValidUtf8(input))) {
+    if (addresses && IsEverydayAddress(input) &&
+        (options_.charset != Charset::Utf8 || IsValidUtf8(input))) {
       Clear(reading);
       reading.given = input;
       reading.bytes.assign(input);

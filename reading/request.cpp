@@ -1,7 +1,12 @@
 #include "reading/request.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "reading/characters.h"
 #include "reading/forms.h"
@@ -11,22 +16,12 @@ namespace {
 
 // Characters that no file name may hold on Linux or Windows, but for the
 // controls, which are found with the other hidden characters.
-bool IsForbiddenInName(char c) {
-  switch (c) {
-    case '/':
-    case '\\':
-    case '<':
-    case '>':
-    case ':':
-    case '"':
-    case '|':
-    case '?':
-    case '*':
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr auto kForbiddenInName = [] {
+  std::array<bool, 256> forbidden{};
+  for (const char c : std::string_view("/\\<>:\"|?*"))
+    forbidden[static_cast<unsigned char>(c)] = true;
+  return forbidden;
+}();
 
 // The names that Windows gives its devices, which no file can have, with or
 // without an extension ("nul.txt").
@@ -70,6 +65,9 @@ bool ServesByQuery(std::string_view segment) {
 }
 
 bool IsDeviceName(std::string_view name) {
+  // Each starts with one of these letters, which most names do not.
+  if (name.empty() || std::string_view("CcPpAaNnLl").find(name[0]) == std::string_view::npos)
+    return false;
   std::string_view stem = name.substr(0, name.find('.'));
   while (!stem.empty() && stem.back() == ' ')
     stem.remove_suffix(1);
@@ -104,13 +102,17 @@ std::string_view LastSegment(std::string_view address, bool& query) {
   query = false;
   const size_t scheme_end = address.find("://");
   if (scheme_end == std::string_view::npos) return {};
-  std::string_view rest = address.substr(scheme_end + 3);
-  const size_t end = std::min(rest.find('?'), rest.find('#'));
-  query = end != std::string_view::npos && rest[end] == '?';
-  rest = rest.substr(0, end);
-  const size_t path = rest.find('/');
-  if (path == std::string_view::npos) return {};
-  return rest.substr(rest.rfind('/') + 1);
+  const std::string_view rest = address.substr(scheme_end + 3);
+  // The segment starts after the last "/" before the first "?" or "#": the
+  // two are found many bytes at a time, the "/" by a walk back over the
+  // segment alone.
+  const size_t end = std::min(std::min(rest.find('?'), rest.find('#')), rest.size());
+  query = end < rest.size() && rest[end] == '?';
+  size_t start = end;
+  while (start > 0 && rest[start - 1] != '/')
+    --start;
+  if (start == 0) return {};
+  return rest.substr(start, end - start);
 }
 
 bool IsHighByte(char c) {
@@ -198,11 +200,12 @@ void MakeReadable(std::string& name, Charset charset, Charsets& charsets, std::s
   name.swap(room);
 }
 
-// Replaces each character that no name should hold by "_".
-void ReplaceUnsafe(std::string& name, std::string& room) {
-  for (char& c : name) {
-    if (IsForbiddenInName(c)) c = '_';
-  }
+// Replaces each character that no name should hold by "_". Printable ASCII
+// (`ascii`) holds no hidden character.
+void ReplaceUnsafe(std::string& name, bool ascii, std::string& room) {
+  for (char& c : name)
+    c = kForbiddenInName[static_cast<unsigned char>(c)] ? '_' : c;
+  if (ascii) return;
   HiddenCharacter hidden = FindHidden(name);
   if (hidden.kind == Hidden::None) return;
   room.clear();
@@ -217,6 +220,35 @@ void ReplaceUnsafe(std::string& name, std::string& room) {
 
 }  // namespace
 
+namespace request_detail {
+
+bool IsKeptWhole(std::string_view bytes) {
+  const char* const p = bytes.data();
+  const size_t size = bytes.size();
+#if defined(__SSE2__)
+  if (size >= 16) {
+    // Moved up by 0x5F, the bytes 0x21-0x7E become -128 to -35 as signed
+    // bytes, and every other byte lies above that.
+    const __m128i up = _mm_set1_epi8(0x5F);
+    const __m128i highest = _mm_set1_epi8(-35);
+    const __m128i percent = _mm_set1_epi8('%');
+    __m128i outside = _mm_setzero_si128();
+    const auto take = [&](size_t at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      outside = _mm_or_si128(outside, _mm_cmpgt_epi8(_mm_add_epi8(block, up), highest));
+      outside = _mm_or_si128(outside, _mm_cmpeq_epi8(block, percent));
+    };
+    for (size_t at = 0; at + 16 < size; at += 16)
+      take(at);
+    take(size - 16);
+    return _mm_movemask_epi8(outside) == 0;
+  }
+#endif
+  return std::all_of(p, p + size, [](char c) { return kKept[static_cast<unsigned char>(c)]; });
+}
+
+}  // namespace request_detail
+
 void NameFile(std::string_view address, Charset charset, Charsets& charsets, FileName& name) {
   std::string& text = name.text;
   name.shortened = false;
@@ -227,7 +259,8 @@ void NameFile(std::string_view address, Charset charset, Charsets& charsets, Fil
     return;
   }
   DecodeSegment(segment, text, name.room);
-  if (!IsPrintableAscii(text)) {
+  const bool ascii = IsPrintableAscii(text);
+  if (!ascii) {
     if (charset == Charset::Auto) {
       // The address's one decision, with the name's escapes decoded in place.
       const size_t start = static_cast<size_t>(segment.data() - address.data());
@@ -238,7 +271,7 @@ void NameFile(std::string_view address, Charset charset, Charsets& charsets, Fil
     }
     MakeReadable(text, charset, charsets, name.room);
   }
-  ReplaceUnsafe(text, name.room);
+  ReplaceUnsafe(text, ascii, name.room);
   // Windows drops trailing dots and blanks, which leaves "." and ".." empty.
   while (!text.empty() && (text.back() == '.' || text.back() == ' '))
     text.pop_back();

@@ -38,6 +38,10 @@ inline constexpr auto kKept = [] {
   return kept;
 }();
 
+// Whether every byte of `bytes` is one that kKept keeps: most addresses are,
+// and a scan that takes many bytes at a time finds it.
+bool IsKeptWhole(std::string_view bytes);
+
 }  // namespace request_detail
 
 // Appends `address` to `out` as a downloader must request it: its own bytes,
@@ -50,6 +54,10 @@ inline constexpr auto kKept = [] {
 template <typename Sink>
 void AppendRequest(Sink& out, std::string_view address) {
   using request_detail::kKept;
+  if (request_detail::IsKeptWhole(address)) {
+    out.append(address);
+    return;
+  }
   const size_t size = address.size();
   size_t run = 0;
   for (size_t i = 0; i < size; ++i) {

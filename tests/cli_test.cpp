@@ -93,30 +93,48 @@ TEST(Converter, EverydayInputsGoStraightToWhatTheFullWayWrites) {
       " http://a.b/c",
       "a.b/c",
       "",
+      // Requests and names.
+      "http://a.b/%E5%BD%B1 x.txt",
+      "http://a.b/%D3%B0.txt",  // its escapes read as the ASCII address is, UTF-8
+      "http://a.b/100%.zip?x=1#y",
+      "http://a.b/down.php?id=1",
+      "http://a.b/" + std::string(300, 'x') + ".zip",
+      BuildLink(F::Qqdl, "http://a.b/" + std::string(300, 'x') + ".zip"),
+      BuildLink(F::Thunder, "http://a.b/con.txt"),
   };
-  for (const std::string_view to : {"plain", "thunder", "flashget", "qqdl", "rayfile", "all"}) {
-    for (const bool strict : {false, true}) {
-      std::vector<std::string_view> arguments = {"--to", to};
-      if (strict) arguments.push_back("--strict");
-      const Options options = Parse(arguments);
-      arguments.insert(arguments.end(), {"--charset", "utf-8"});
-      const Options full_way = Parse(arguments);
-      platform::SystemCharsets charsets;
-      Converter converter(options, charsets);
-      Converter full_converter(full_way, charsets);
-      for (const std::string& input : inputs) {
-        StringOutput out;
-        StringOutput messages;
-        StringOutput full_out;
-        StringOutput full_messages;
-        EXPECT_EQ(converter.Convert(input, 1, out, messages),
-                  full_converter.Convert(input, 1, full_out, full_messages))
-            << input << " to " << to;
-        EXPECT_EQ(out.text, full_out.text) << input << " to " << to;
-        EXPECT_EQ(messages.text, full_messages.text) << input << " to " << to;
+  const std::string_view tos[] = {"plain",   "thunder", "flashget", "qqdl",
+                                  "rayfile", "uri",     "aria2",    "all"};
+  const std::string_view froms[] = {"", "plain", "thunder", "qqdl"};
+  for (const std::string_view to : tos)
+    for (const std::string_view from : froms) {
+      for (const bool strict : {false, true}) {
+        std::vector<std::string_view> arguments = {"--to", to};
+        if (strict) arguments.push_back("--strict");
+        if (!from.empty()) arguments.insert(arguments.end(), {"--from", from});
+        const Options options = Parse(arguments);
+        arguments.insert(arguments.end(), {"--charset", "utf-8"});
+        const Options full_way = Parse(arguments);
+        platform::SystemCharsets charsets;
+        Converter converter(options, charsets);
+        Converter full_converter(full_way, charsets);
+        for (const std::string& input : inputs) {
+          // Taken as another form, an input reads as no text, which each
+          // charset tells of in its own way.
+          const std::string prefix = from == "plain" ? "http" : std::string(from) + "://";
+          if (!from.empty() && input.compare(0, prefix.size(), prefix) != 0) continue;
+          StringOutput out;
+          StringOutput messages;
+          StringOutput full_out;
+          StringOutput full_messages;
+          const std::string where = input + " to " + std::string(to) + " from " + std::string(from);
+          EXPECT_EQ(converter.Convert(input, 1, out, messages),
+                    full_converter.Convert(input, 1, full_out, full_messages))
+              << where;
+          EXPECT_EQ(out.text, full_out.text) << where;
+          EXPECT_EQ(messages.text, full_messages.text) << where;
+        }
       }
     }
-  }
 }
 
 TEST(Converter, FromTakesInputsAsTheDialogDoes) {
