@@ -45,8 +45,9 @@ def timed(command, stdin_path, cpus=None):
     pin = (lambda: os.sched_setaffinity(0, cpus)) if cpus else None
     with open(stdin_path, "rb") as stdin:
         start = time.perf_counter()
-        subprocess.run(command, stdin=stdin, stdout=subprocess.DEVNULL, check=True,
-                       preexec_fn=pin)
+        # Warnings, which some random GBK names read raw draw, go unread.
+        subprocess.run(command, stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True, preexec_fn=pin)
         return time.perf_counter() - start
 
 

@@ -1,6 +1,7 @@
 #include "reading/reader.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "conversion/base64.h"
 #include "conversion/link_schemes.h"
@@ -315,9 +316,17 @@ void Reader::ReportHidden(Reading& reading) const {
   // Each kind once, at its first character. Line breaks are written as their
   // escapes without a word, as an address on one line shows them.
   bool told[4] = {};
+  // In bytes that are no UTF-8 (read raw), what reads as a direction or
+  // invisible character is a piece of another charset's; a control is
+  // escaped in any bytes, so it is told in any.
+  std::optional<bool> utf8;
   for (HiddenCharacter hidden = FindHidden(text); hidden.kind != Hidden::None;
        hidden = FindHidden(text, hidden.at + hidden.size)) {
     if (hidden.code == '\n' || hidden.code == '\r') continue;
+    if (hidden.kind != Hidden::Control) {
+      if (!utf8) utf8 = IsValidUtf8(text);
+      if (!*utf8) continue;
+    }
     bool& once = told[static_cast<size_t>(hidden.kind)];
     if (once) continue;
     once = true;

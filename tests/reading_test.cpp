@@ -155,6 +155,27 @@ TEST_F(ReaderTest, WarnsOfControlDirectionAndInvisibleCharacters) {
   }
 }
 
+// Read raw, bytes that are no UTF-8 may hold what reads as a direction or an
+// invisible character in UTF-8 ("C2 AD", a soft hyphen) as a piece of
+// another charset's character: only their controls are told.
+TEST_F(ReaderTest, TellsOnlyTheControlsOfRawBytesThatAreNoUtf8) {
+  const struct {
+    std::string address;
+    Warnings warnings;
+  } cases[] = {
+      {"http://a.b/\xC2\xAD\xB2\xE2", {}},  // GBK, no UTF-8
+      {"http://a.b/\xC2\xAD\xD3", {}},
+      {"http://a.b/\xC2\xAD\xB2\xE2\x1B", {"address holds a control character (U+001B)"}},
+      {"http://a.b/\xC2\x95\xD3", {"address holds a control character (U+0095)"}},
+      {"http://a.b/\xC2\xAD", {"address holds an invisible character (U+00AD)"}},  // UTF-8
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MessagesOf(Read(BuildLink(F::Qqdl, c.address), {std::nullopt, Charset::Raw, false})),
+              c.warnings)
+        << c.address;
+  }
+}
+
 TEST_F(ReaderTest, RepairsMangledBase64TextAndSaysSo) {
   const Pasted cases[] = {
       {"thunder://QUFodHRwOi8vYS5iL2M/eD1 fn5aWg==",
