@@ -14,7 +14,7 @@ packages=(
   wine wine32:i386 xvfb xdotool imagemagick x11-utils python3 python3-pefile
   fonts-wqy-microhei fonts-wine locales aria2 wget
   xdg-utils libnotify-bin desktop-file-utils
-  emscripten nodejs chromium chromium-driver python3-selenium
+  emscripten nodejs chromium chromium-driver python3-selenium firefox-esr
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -9,8 +9,9 @@ bytes, percent-encoded as downloaders must send them) and counts every
 request, so a download under a garbled address fails and one made twice
 shows. Links are built here with Python's base64 module, independently of
 the extension. With $TARVIK_WEB_EXT set (web-ext's program), the Firefox
-build is checked with web-ext lint; with aria2c on PATH, the aria2 path runs
-against a real aria2c.
+build is checked with web-ext lint, and with $TARVIK_FIREFOX (Firefox ESR)
+too, loaded by web-ext into a headless Firefox; with aria2c on PATH, the
+aria2 path runs against a real aria2c.
 """
 
 import base64
@@ -22,6 +23,7 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -502,6 +504,38 @@ class Extension(unittest.TestCase):
             process.terminate()
             process.wait(timeout=30)
             shutil.rmtree(folder, ignore_errors=True)
+
+    def test_firefox_esr_installs_the_build(self):
+        web_ext, firefox = os.environ.get("TARVIK_WEB_EXT"), os.environ.get("TARVIK_FIREFOX")
+        if not web_ext or not firefox:
+            self.skipTest("TARVIK_WEB_EXT or TARVIK_FIREFOX not set")
+        # web-ext starts Firefox headless with the build as a temporary
+        # add-on, which Firefox refuses if anything in it is wrong for it.
+        process = subprocess.Popen(
+            [web_ext, "run", "--source-dir", FIREFOX, "--firefox", firefox, "--no-input", "--no-reload",
+             "--verbose", "--args=-headless"],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, start_new_session=True)
+        installed = threading.Event()
+        settled = threading.Event()
+        lines = []
+
+        def read():
+            for line in process.stdout:
+                lines.append(line)
+                if "as a temporary add-on" in line:
+                    installed.set()
+                    settled.set()
+            settled.set()
+
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
+        try:
+            settled.wait(180)
+        finally:
+            os.killpg(process.pid, signal.SIGTERM)
+            process.wait(timeout=60)
+        self.assertTrue(installed.is_set(), "".join(lines[-30:]))
+        self.assertIn("tarvik@tarvik.invalid", "".join(lines))
 
     def test_firefox_build_passes_web_ext_lint(self):
         web_ext = os.environ.get("TARVIK_WEB_EXT")
