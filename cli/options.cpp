@@ -233,6 +233,21 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments) {
       case 'i':
         options.input_files.emplace_back(value);
         break;
+      case 'j': {
+        constexpr unsigned kMostJobs = 1024;
+        unsigned jobs = 0;
+        for (const char c : value) {
+          jobs = c >= '0' && c <= '9' && jobs <= kMostJobs
+                     ? jobs * 10 + static_cast<unsigned>(c - '0')
+                     : kMostJobs + 1;
+        }
+        if (jobs < 1 || jobs > kMostJobs) {
+          parsed.error = "--jobs takes N from 1 to 1024, not '" + std::string(value) + "'";
+          return parsed;
+        }
+        options.jobs = jobs;
+        break;
+      }
       case kOpenOption:
         options.open.emplace(value);
         break;

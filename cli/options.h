@@ -4,7 +4,7 @@
 // value", long names shortened to any unambiguous prefix, options and TEXT
 // operands in any order, "--" ending the options.
 //
-//   tarvik-cli [-f FORM] [-t FORM] [--charset MODE] [-s] [-x] [-i FILE]... [TEXT...]
+//   tarvik-cli [-f FORM] [-t FORM] [--charset MODE] [-s] [-x] [-j N] [-i FILE]... [TEXT...]
 //   tarvik-cli [-f FORM] [--charset MODE] [-s] [--downloader NAME] --open LINK
 //   tarvik-cli --register-handler | --unregister-handler
 
@@ -56,6 +56,9 @@ inline constexpr OptionRow kOptions[] = {
     {"input-file", 'i', "FILE",
      "read inputs from FILE, one per line ('-': standard\n"
      "input); may be given more than once"},
+    {"jobs", 'j', "N",
+     "convert on N threads, 1 to 1024 (default: one per\n"
+     "core; --extract takes one)"},
     {"open", kOpenOption, "LINK",
      "hand LINK's request to the downloader of the config\n"
      "file (default: the system's handler of its scheme)"},
@@ -88,6 +91,8 @@ struct Options {
   bool strict = false;
   // -x/--extract
   bool extract = false;
+  // -j/--jobs: the threads that convert; 0: one per core.
+  unsigned jobs = 0;
   // -h/--help, -V/--version
   bool help = false;
   bool version = false;

@@ -1,15 +1,18 @@
 #include "cli/run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "cli/converter.h"
 #include "cli/io.h"
 #include "cli/output.h"
+#include "cli/parallel.h"
 #include "cli/text_input.h"
 #include "platform/system_charsets.h"
 
@@ -139,10 +142,16 @@ class MessageOutput final : public Output {
   std::string pending_;
 };
 
-class Session {
+// Where -j asks for more than one thread and no line holds state for the
+// next, the lines of each FILE and of standard input are converted on a
+// LinePool, which writes through this session while it reads.
+class Session final : public BlockSink {
  public:
   Session(const Options& options, int output, int error)
-      : converter_(options, charsets_), out_(output), messages_(error, out_) {}
+      : converter_(options, charsets_), out_(output), messages_(error, out_) {
+    const unsigned jobs = options.jobs > 0 ? options.jobs : std::thread::hardware_concurrency();
+    if (jobs > 1 && !options.extract) pool_ = std::make_unique<LinePool>(options, jobs, *this);
+  }
 
   // Converts one input numbered `number`; false once output has failed.
   bool Input(std::string_view text, long long number) {
@@ -154,6 +163,15 @@ class Session {
       TooLong(number);
     }
     return ok();
+  }
+
+  // The pool, or null.
+  LinePool* pool() { return pool_.get(); }
+  // Reads `input` on the pool; its failures count here.
+  LinePool::Stop ReadOnPool(TextInput& input) {
+    LinePool::Stop stop = pool_->Read(input);
+    failures_ += stop.failures;
+    return stop;
   }
 
   // Line `number` could not even be held in memory: an empty line in its place.
@@ -180,8 +198,8 @@ class Session {
     io_failed_ = true;
   }
 
-  MessageOutput& messages() { return messages_; }
-  Output& out() { return out_; }
+  MessageOutput& messages() override { return messages_; }
+  Output& out() override { return out_; }
 
   int Status() {
     out_.Flush();
@@ -192,12 +210,14 @@ class Session {
 
  private:
   void TooLong(long long number) {
-    messages_.Append("line " + std::to_string(number) + ": too long to convert in memory\n");
+    messages_.Append(TooLongMessage(number));
     ++failures_;
   }
 
+  void EndBlock() override { out_.Flush(); }
+
   // Tells of a failed write once; a closed pipe quietly.
-  bool ok() {
+  bool ok() override {
     if (out_.status() == OutputStream::Status::Ok) return true;
     if (out_.status() == OutputStream::Status::Failed && !write_error_told_) {
       messages_.Line("write error: " + out_.reason());
@@ -214,23 +234,32 @@ class Session {
   uint64_t failures_ = 0;
   bool io_failed_ = false;
   bool write_error_told_ = false;
+  // Last: its workers are gone before the rest goes.
+  std::unique_ptr<LinePool> pool_;
 };
 
-std::string_view WithoutCarriageReturn(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
+// The end of an input read whole.
+bool EndInput(const TextInput& input, Session& session) {
+  if (input.replaced() > 0) {
+    session.Flush();
+    session.messages().Line(session.messages().source() +
+                            "warning: not valid UTF-16 throughout (code units read as U+FFFD: " +
+                            std::to_string(input.replaced()) + ")");
+  }
+  return session.EndSource() && session.Flush();
 }
 
-// Converts the lines of `input` as they arrive; false once output has failed.
-bool ReadLines(InputStream& stream, Session& session) {
-  TextInput input(stream);
+// Converts the lines of `input` as they arrive, after `cut`, the start of
+// line `number` + 1 already read; false once output has failed.
+bool ReadLines(TextInput& input, Session& session, std::string_view cut = {},
+               long long number = 0) {
   // A window of the input: whole lines are converted where they lie; a line
   // cut by the end of a read moves to the front, and the window grows only
   // for a line longer than itself.
-  size_t capacity = kReadSize;
+  size_t capacity = kReadSize + cut.size();
   std::unique_ptr<char[]> window(new char[capacity]);
-  size_t filled = 0;
-  long long number = 0;
+  std::copy(cut.begin(), cut.end(), window.get());
+  size_t filled = cut.size();
   // The rest of a line too long to hold is read past, not converted.
   bool skipping = false;
   std::string reason;
@@ -284,13 +313,30 @@ bool ReadLines(InputStream& stream, Session& session) {
       !session.Input(WithoutCarriageReturn(std::string_view(window.get(), filled)), ++number)) {
     return false;
   }
-  if (input.replaced() > 0) {
-    session.Flush();
-    session.messages().Line(session.messages().source() +
-                            "warning: not valid UTF-16 throughout (code units read as U+FFFD: " +
-                            std::to_string(input.replaced()) + ")");
+  return EndInput(input, session);
+}
+
+// Converts the lines of `stream`, on the pool where there is one, up to a
+// line too long for its blocks; false once output has failed.
+bool ReadInput(InputStream& stream, Session& session) {
+  TextInput input(stream);
+  if (!session.pool()) return ReadLines(input, session);
+  const LinePool::Stop stop = session.ReadOnPool(input);
+  switch (stop.why) {
+    case LinePool::Stop::Reading:
+    case LinePool::Stop::End:
+      return EndInput(input, session);
+    case LinePool::Stop::ReadError:
+      session.InputFailed("read error", stop.reason);
+      return session.EndSource() && session.Flush();
+    case LinePool::Stop::LongLine:
+      return ReadLines(input, session, stop.cut, stop.lines);
+    case LinePool::Stop::OutputFailed:
+      return false;
+    case LinePool::Stop::NoThread:
+      return ReadLines(input, session);
   }
-  return session.EndSource() && session.Flush();
+  return false;
 }
 
 int Run(const Options& options, int input, int output, int error) {
@@ -305,7 +351,7 @@ int Run(const Options& options, int input, int output, int error) {
   }
   if (options.texts.empty() && options.input_files.empty()) {
     InputStream standard_input(input);
-    ReadLines(standard_input, session);
+    ReadInput(standard_input, session);
     return session.Status();
   }
   for (const std::string& file : options.input_files) {
@@ -317,7 +363,7 @@ int Run(const Options& options, int input, int output, int error) {
       session.InputFailed("cannot open", reason);
       continue;
     }
-    if (!ReadLines(stream, session)) break;
+    if (!ReadInput(stream, session)) break;
   }
   return session.Status();
 }

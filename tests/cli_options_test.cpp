@@ -23,6 +23,7 @@ std::string Describe(const Options& o) {
     d += " charset=" + std::string(kCharset[static_cast<int>(o.charset)]);
   if (o.strict) d += " strict";
   if (o.extract) d += " extract";
+  if (o.jobs != 0) d += " jobs=" + std::to_string(o.jobs);
   if (o.help) d += " help";
   if (o.version) d += " version";
   if (o.open) d += " open[" + *o.open + "]";
@@ -70,6 +71,8 @@ TEST(ParseArguments, TakesShortLongJoinedAndShortenedOptions) {
       {{"--open", "thunder://QUFo", "--downloader=aria2-rpc", "-s", "--charset", "gbk"},
        "charset=gbk strict open[thunder://QUFo] downloader=aria2-rpc"},
       {{"--op=-x", "--dow", "command", "-f", "qqdl"}, "from=qqdl open[-x] downloader=command"},
+      {{"-j", "4", "-j1"}, "jobs=1"},
+      {{"--jobs=1024", "--jo", "016"}, "jobs=16"},
       {{"--register-handler"}, "register"},
       {{"--unreg"}, "unregister"},
   };
@@ -97,6 +100,12 @@ TEST(ParseArguments, RefusesWithOneLineSayingWhy) {
        "unknown charset MODE 'latin1' (auto, raw, utf-8, gbk, big5, shift_jis, euc-jp, euc-kr)"},
       {{"--strict=yes"}, "option --strict takes no value"},
       {{"--ext=1"}, "option --extract takes no value"},
+      {{"-j", "0"}, "--jobs takes N from 1 to 1024, not '0'"},
+      {{"--jobs=1025"}, "--jobs takes N from 1 to 1024, not '1025'"},
+      {{"-j99999999999"}, "--jobs takes N from 1 to 1024, not '99999999999'"},
+      {{"-j", "-4"}, "--jobs takes N from 1 to 1024, not '-4'"},
+      {{"--jobs="}, "--jobs takes N from 1 to 1024, not ''"},
+      {{"-j"}, "option -j needs a N"},
       {{"-q"}, "unknown option -q"},
       {{"-sq"}, "unknown option -q"},
       {{"a", "--nope", "b"}, "unknown or ambiguous option --nope"},
@@ -142,6 +151,7 @@ TEST(ParseArguments, TakesEveryOptionAndFormOfTheTables) {
       if (row.argument) {
         arguments.push_back(row.value == kCharsetOption      ? "gbk"
                             : row.value == kDownloaderOption ? "system"
+                            : row.value == 'j'               ? "2"
                                                              : "qqdl");
       }
       // --downloader goes with --open.

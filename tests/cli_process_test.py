@@ -56,11 +56,14 @@ A_LINK = b"qqdl://aHR0cDovL2EuYi9j"  # http://a.b/c
 
 def waits_for_input(process, terminal):
     """Whether `process` has read all that `terminal` holds and sleeps: with
-    its output read, it can only be waiting for more input."""
+    its output read, and every one of its threads asleep, it can only be
+    waiting for more input."""
     unread = struct.unpack("i", fcntl.ioctl(terminal, termios.FIONREAD, b"\0\0\0\0"))[0]
-    with open(f"/proc/{process.pid}/stat") as stat:
-        state = stat.read().rsplit(")", 1)[1].split()[0]
-    return unread == 0 and state == "S"
+    states = []
+    for task in os.listdir(f"/proc/{process.pid}/task"):
+        with open(f"/proc/{process.pid}/task/{task}/stat") as stat:
+            states.append(stat.read().rsplit(")", 1)[1].split()[0])
+    return unread == 0 and all(state == "S" for state in states)
 
 
 def feed_with_output_closed(arguments, lines, **options):
@@ -111,18 +114,21 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(result.stderr, b"tarvik-cli: line 2: empty address\n")
 
     def test_output_follows_input_line_by_line(self):
-        process = subprocess.Popen([CLI], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        try:
-            for _ in range(3):
-                process.stdin.write(b"qqdl://aHR0cDovL2EuYi9j\n")
-                process.stdin.flush()
-                ready, _, _ = select.select([process.stdout], [], [], 10)
-                self.assertTrue(ready, "no output before more input came")
-                self.assertEqual(process.stdout.readline(), b"http://a.b/c\n")
-        finally:
-            process.stdin.close()
-            process.wait(10)
-        self.assertEqual(process.returncode, 0)
+        for jobs in ("1", "4"):
+            process = subprocess.Popen([CLI, "-j", jobs], stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE)
+            try:
+                for _ in range(3):
+                    process.stdin.write(b"qqdl://aHR0cDovL2EuYi9j\n")
+                    process.stdin.flush()
+                    ready, _, _ = select.select([process.stdout], [], [], 10)
+                    self.assertTrue(ready, f"-j {jobs}: no output before more input came")
+                    self.assertEqual(process.stdout.readline(), b"http://a.b/c\n")
+            finally:
+                process.stdin.close()
+                process.wait(10)
+                process.stdout.close()
+            self.assertEqual(process.returncode, 0)
 
     def test_ends_quietly_when_the_reader_goes_away(self):
         process = feed_with_output_closed(["--to", "thunder"], 200000)
@@ -259,10 +265,15 @@ class InputOutputErrors(unittest.TestCase):
         process.stderr.close()
 
     def test_a_read_that_fails_mid_stream_leaves_the_cut_line_unconverted(self):
+        for jobs in ("1", "4"):
+            with self.subTest(jobs=jobs):
+                self.read_fails_mid_stream(jobs)
+
+    def read_fails_mid_stream(self, jobs):
         # A terminal whose other end goes away: the next read fails (EIO).
         controller, terminal = pty.openpty()
         tty.setraw(terminal)
-        process = subprocess.Popen([CLI], stdin=terminal, stdout=subprocess.PIPE,
+        process = subprocess.Popen([CLI, "-j", jobs], stdin=terminal, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         os.write(controller, A_LINK + b"\nqqdl://aHR0cDovL2N")
         self.assertEqual(process.stdout.readline(), b"http://a.b/c\n")
@@ -278,6 +289,80 @@ class InputOutputErrors(unittest.TestCase):
         self.assertEqual(process.stderr.read(), b"tarvik-cli: read error: Input/output error\n")
         process.stdout.close()
         process.stderr.close()
+
+
+def mixed_lines(generator, count):
+    """Lines as a batch may hold them: links of every scheme, addresses,
+    links that are wrong, garbage, blank lines, CRLF, now and then one far
+    longer than a read."""
+    lines = []
+    for _ in range(count):
+        address = b"http://a.b/" + bytes(generator.choice(b"abc/%.-_ \xE4\xB8\x80")
+                                          for _ in range(generator.randrange(0, 90)))
+        kind = generator.randrange(12)
+        if kind == 0:
+            lines.append(b"thunder://QUFaWg==")
+        elif kind == 1:
+            lines.append(b"qqdl://" + base64.b64encode(address)[:-3] + b"!")
+        elif kind == 2:
+            lines.append(b"garbage " + address)
+        elif kind == 3:
+            lines.append(b"")
+        elif kind == 4:
+            lines.append(address + b"\r")
+        elif kind == 5 and generator.randrange(400) == 0:
+            lines.append(link("qqdl", b"http://a.b/" + b"x" * generator.randrange(500_000, 900_000)))
+        else:
+            lines.append(link(generator.choice(list(SCHEMES)), address))
+    return lines
+
+
+class ManyThreads(unittest.TestCase):
+    """Every output of -j N is that of -j 1: standard output, the messages,
+    the two interleaved on one stream, and the exit status."""
+
+    def outputs(self, arguments, stdin):
+        apart = run(*arguments, stdin=stdin)
+        together = subprocess.run([CLI, *arguments], input=stdin, stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, timeout=120)
+        return apart.stdout, apart.stderr, apart.returncode, together.stdout
+
+    def test_many_threads_write_what_one_writes(self):
+        generator = random.Random(17)
+        lines = mixed_lines(generator, 60000)
+        stdin = b"\n".join(lines)  # the last line without its line break
+        self.assertGreater(len(stdin), 8 << 20)
+        for arguments in ([], ["--strict"], ["--to", "all"], ["--to", "aria2"],
+                          ["--strict", "--charset", "gbk", "--to", "uri"]):
+            expected = self.outputs(["-j", "1", *arguments], stdin)
+            self.assertTrue(expected[1], arguments)
+            for jobs in ("2", "7"):
+                self.assertEqual(self.outputs(["-j", jobs, *arguments], stdin), expected,
+                                 (jobs, arguments))
+
+    def test_files_keep_their_names_in_messages_and_their_order(self):
+        generator = random.Random(18)
+        with tempfile.TemporaryDirectory() as work:
+            files = []
+            for name in ("one", "two"):
+                files.append(os.path.join(work, name))
+                with open(files[-1], "wb") as f:
+                    f.write(b"\n".join(mixed_lines(generator, 20000)) + b"\n")
+            arguments = ["--strict", "qqdl://", "-i", files[0], "-i", os.path.join(work, "none"),
+                         "-i", "-", "-i", files[1]]
+            stdin = b"\n".join(mixed_lines(generator, 5000))
+            expected = self.outputs(["-j", "1", *arguments], stdin)
+            self.assertEqual(expected[2], 3)
+            self.assertEqual(self.outputs(["-j", "5", *arguments], stdin), expected)
+
+    def test_a_failed_write_stops_the_run_as_on_one_thread(self):
+        stdin = b"\n".join(mixed_lines(random.Random(19), 40000))
+        expected = in_shell(">/dev/full", "-j", "1", stdin=stdin)
+        self.assertEqual(expected.returncode, 3)
+        for jobs in ("2", "6"):
+            result = in_shell(">/dev/full", "-j", jobs, stdin=stdin)
+            self.assertEqual((result.stderr, result.returncode),
+                             (expected.stderr, expected.returncode), jobs)
 
 
 # A child's peak resident size counts the memory of the process it was forked

@@ -37,7 +37,8 @@ tarvik-cli -s |
 tarvik-cli --st|--strict
 tarvik-cli --in|--input-file
 tarvik-cli --ex|--extract
-tarvik-cli -|-f --from -t --to --charset -s --strict -x --extract -i --input-file --open --downloader --register-handler --unregister-handler -h --help -V --version
+tarvik-cli --jo|--jobs
+tarvik-cli -|-f --from -t --to --charset -s --strict -x --extract -i --input-file -j --jobs --open --downloader --register-handler --unregister-handler -h --help -V --version
 tarvik-cli --open thunder://x --downloader a|aria2c aria2-rpc
 tarvik-cli --un|--unregister-handler
 tarvik-cli --v|--version

@@ -1,0 +1,87 @@
+#pragma once
+// The lines of one input converted on a pool of threads and written in the
+// order they came. The workers take turns at reading: each reads what has
+// arrived, up to 1 MiB, into a block of its own, hands the line cut at its
+// end to the next reader and converts the block's whole lines with a
+// Converter of its own, into a buffer of its own, noting where each message
+// fell among the output. Blocks are written one after the other, in the
+// order read, by whichever worker holds the next one, line by line: exactly
+// what converting the lines one at a time writes, messages and their order
+// included. A block is what one read brought, so input that arrives slowly
+// is answered as it arrives; reading it into the core that converts it
+// copies the input once.
+//
+// Each worker has two blocks, so memory stays bounded whatever the size of
+// the input. The first worker starts with the reading; another starts
+// whenever a read brings 32 KiB or more, up to the number asked for.
+//
+// No state goes from one line to the next: --extract, which joins links
+// broken across lines and writes each address once, is not for this pool.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/text_input.h"
+
+namespace tarvik::cli {
+
+// "line N: too long to convert in memory\n"
+std::string TooLongMessage(long long number);
+
+// A line as it is converted: without the carriage return of a CRLF.
+inline std::string_view WithoutCarriageReturn(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// Where a pool writes its blocks: one worker at a time, in order.
+class BlockSink {
+ public:
+  virtual ~BlockSink() = default;
+  virtual Output& out() = 0;
+  virtual Output& messages() = 0;
+  // Checked after each line written: false once output has failed, and
+  // then nothing more is written.
+  virtual bool ok() = 0;
+  // Writes what has gathered, at the end of each block.
+  virtual void EndBlock() = 0;
+};
+
+class LinePool {
+ public:
+  // `workers` at least 1. The sink is the pool's while Read runs.
+  LinePool(const Options& options, unsigned workers, BlockSink& sink);
+  ~LinePool();
+  LinePool(const LinePool&) = delete;
+  LinePool& operator=(const LinePool&) = delete;
+
+  struct Stop {
+    enum Why {
+      Reading,       // (not yet stopped)
+      End,           // the input ended, its last line converted
+      ReadError,     // `reason` says why; `cut` is the line it cut
+      LongLine,      // `cut` is the start of a line too long for a block
+      OutputFailed,  // a write failed or the reader of the output went away
+      NoThread,      // the system had no thread to start: nothing was read
+    } why = Reading;
+    std::string reason;
+    std::string cut;
+    // The lines read and converted, numbered from 1.
+    long long lines = 0;
+    // Of those, the lines that failed --strict or memory.
+    uint64_t failures = 0;
+  };
+  // Reads and converts the lines of `input`, until it ends or the reading
+  // stops, and returns when everything converted is written.
+  Stop Read(TextInput& input);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tarvik::cli
