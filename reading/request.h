@@ -13,9 +13,13 @@
 
 namespace tarvik::reading {
 
-// The longest file name, in bytes of UTF-8, that the common file systems hold
-// (ext4, NTFS and APFS count 255 bytes or 255 UTF-16 units).
-inline constexpr size_t kLongestFileName = 255;
+// The longest file name, in bytes of UTF-8, that is handed to downloaders.
+// The common file systems hold 255 (ext4, NTFS and APFS count 255 bytes or
+// 255 UTF-16 units), but a downloader keeps its progress in a file named
+// after the download's: aria2 in "NAME.aria2", which a longer name leaves
+// unwritable, so that the download cannot be resumed and, started again,
+// is cancelled because its file exists without that one.
+inline constexpr size_t kLongestFileName = 255 - std::string_view(".aria2").size();
 
 // Appends `byte` as its URL escape ("%1B") to `out`, a std::string or any
 // sink with append(std::string_view).

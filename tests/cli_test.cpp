@@ -356,9 +356,9 @@ TEST(Converter, WritesExactRequestsAndReadableNamesForDownloaders) {
        "http://a.b/%E9%9F%B3%E4%B9%90%E7%94%B5%E5%BD%B1/n%C3%A9.mp3\n  out=n\xC3\xA9.mp3\n"},
       {{"--to", "aria2"},
        "http://a.b/" + std::string(300, 'x') + ".zip",
-       "http://a.b/" + std::string(300, 'x') + ".zip\n  out=" + std::string(124, 'x') +
-           "\xE2\x80\xA6" + std::string(124, 'x') + ".zip\n",
-       "line 7: warning: file name cut in the middle to 255 bytes\n"},
+       "http://a.b/" + std::string(300, 'x') + ".zip\n  out=" + std::string(121, 'x') +
+           "\xE2\x80\xA6" + std::string(121, 'x') + ".zip\n",
+       "line 7: warning: file name cut in the middle to 249 bytes\n"},
   };
   for (const Case& c : cases)
     Check(c);

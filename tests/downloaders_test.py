@@ -32,8 +32,9 @@ FILES = {
     request("影片.rmvb", "gbk"): (b"gbk rmvb", "影片.rmvb"),
     request("文档.txt", "utf-8"): (b"utf-8 txt", "文档.txt"),
     request("plain.bin", "ascii"): (b"ascii", "plain.bin"),
-    # 274 bytes once read as UTF-8: saved under a name cut to 255.
-    request("长" * 90 + ".mkv", "gbk"): (b"long", "长" * 41 + "…" + "长" * 41 + ".mkv"),
+    # 274 bytes once read as UTF-8: saved under a name cut to 249, which
+    # leaves aria2 room for its file of progress ("NAME.aria2").
+    request("长" * 90 + ".mkv", "gbk"): (b"long", "长" * 40 + "…" + "长" * 40 + ".mkv"),
     # A script's name is no file's: the server names it.
     "/down.php?id=7": (b"script", "report.pdf"),
 }

@@ -581,28 +581,32 @@ TEST(FileNameOf, CutsALongNameInTheMiddleOfItsStemAtACharacterBoundary) {
     std::string name;
     bool shortened = true;
   } cases[] = {
-      {repeat("a", 255), repeat("a", 255), false},
-      {repeat("a", 251) + ".zip", repeat("a", 251) + ".zip", false},
-      {repeat("a", 300) + ".zip", repeat("a", 124) + cut + repeat("a", 124) + ".zip"},
-      {repeat("a", 301), repeat("a", 126) + cut + repeat("a", 126)},
+      {repeat("a", 249), repeat("a", 249), false},
+      {repeat("a", 245) + ".zip", repeat("a", 245) + ".zip", false},
+      // Names that the file system holds but aria2's file of progress
+      // beside them ("NAME.aria2") would not.
+      {repeat("a", 255), repeat("a", 123) + cut + repeat("a", 123)},
+      {repeat("a", 251) + ".zip", repeat("a", 121) + cut + repeat("a", 121) + ".zip"},
+      {repeat("a", 300) + ".zip", repeat("a", 121) + cut + repeat("a", 121) + ".zip"},
+      {repeat("a", 301), repeat("a", 123) + cut + repeat("a", 123)},
       // 90 characters in GBK: 274 bytes once read as UTF-8.
-      {repeat("%D3%B0", 90) + ".mp4", repeat(shadow, 41) + cut + repeat(shadow, 41) + ".mp4"},
-      {repeat(shadow, 90) + ".mp4", repeat(shadow, 41) + cut + repeat(shadow, 41) + ".mp4"},
+      {repeat("%D3%B0", 90) + ".mp4", repeat(shadow, 40) + cut + repeat(shadow, 40) + ".mp4"},
+      {repeat(shadow, 90) + ".mp4", repeat(shadow, 40) + cut + repeat(shadow, 40) + ".mp4"},
       // Segments so long that only their ends are read: cut where the
       // characters of each charset start.
-      {repeat("%D3%B0", 5000) + ".mp4", repeat(shadow, 41) + cut + repeat(shadow, 41) + ".mp4"},
+      {repeat("%D3%B0", 5000) + ".mp4", repeat(shadow, 40) + cut + repeat(shadow, 40) + ".mp4"},
       {"a" + repeat("\xB2\xE2", 10000) + ".rmvb",
-       "a" + repeat(measure, 40) + cut + repeat(measure, 42) + ".rmvb"},
+       "a" + repeat(measure, 39) + cut + repeat(measure, 41) + ".rmvb"},
       {repeat("\xB2\xE2", 10000) + ".mp4",
-       repeat(measure, 41) + cut + repeat(measure, 41) + ".mp4"},
+       repeat(measure, 40) + cut + repeat(measure, 40) + ".mp4"},
       {"a" + repeat("\xD3\xB0", 10000) + ".mp4",
-       "a" + repeat(shadow, 41) + cut + repeat(shadow, 41) + ".mp4"},
-      {repeat(shadow, 10000) + "b.mp4", repeat(shadow, 41) + cut + repeat(shadow, 41) + "b.mp4"},
-      {repeat("x", 20000) + "%25.zip", repeat("x", 124) + cut + repeat("x", 123) + "%.zip"},
+       "a" + repeat(shadow, 40) + cut + repeat(shadow, 40) + ".mp4"},
+      {repeat(shadow, 10000) + "b.mp4", repeat(shadow, 40) + cut + repeat(shadow, 40) + "b.mp4"},
+      {repeat("x", 20000) + "%25.zip", repeat("x", 121) + cut + repeat("x", 120) + "%.zip"},
       {repeat("\xD3\xB0-", 7000) + ".rar",
-       repeat(shadow + "-", 31) + cut + repeat(shadow + "-", 31) + ".rar"},
+       repeat(shadow + "-", 30) + cut + "-" + repeat(shadow + "-", 30) + ".rar"},
       // What follows the last dot is too long to be an extension.
-      {"a." + repeat("b", 300), "a." + repeat("b", 124) + cut + repeat("b", 126)},
+      {"a." + repeat("b", 300), "a." + repeat("b", 121) + cut + repeat("b", 123)},
   };
   platform::SystemCharsets charsets;
   for (const auto& c : cases) {

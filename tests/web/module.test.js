@@ -378,6 +378,6 @@ test('change: what a downloader is handed, and the name to save it under', () =>
     assert.equal(result.nameNotes.length, nameNotes, link);
   }
   const cut = api.change('qqdl', linksOf(ascii('http://a.b/' + long)).qqdl, 'auto');
-  assert.equal(Buffer.byteLength(cut.fileName), 255);
-  assert.deepEqual(cut.nameNotes, [{ en: 'file name cut in the middle to 255 bytes', zh: '文件名过长，已从中间截短到 255 字节' }]);
+  assert.equal(Buffer.byteLength(cut.fileName), 249);
+  assert.deepEqual(cut.nameNotes, [{ en: 'file name cut in the middle to 249 bytes', zh: '文件名过长，已从中间截短到 249 字节' }]);
 });
