@@ -168,8 +168,8 @@ struct Run {
 // Reads the Base64 text at `at` of `line`, at most `most` characters of it,
 // appending it to `out`: the alphabet, the URL-safe "-" and "_", percent
 // escapes of "+" and "/" (kept for the reading to repair), JSON's escapes
-// (undone), then up to two padding characters; invisible characters are
-// passed over.
+// (undone), then up to two padding characters (also as quoted-printable
+// writes them, "=3D", undone); invisible characters are passed over.
 Run ReadRun(std::string_view line, size_t at, std::string& out, size_t most = SIZE_MAX) {
   Run run{at, 0, 0};
   while (run.characters < most && run.end < line.size()) {
@@ -207,7 +207,11 @@ Run ReadRun(std::string_view line, size_t at, std::string& out, size_t most = SI
   }
   while (run.pads < 2 && run.characters + run.pads < most && run.end < line.size()) {
     const size_t p = run.end;
-    if (line[p] == '=') {
+    if (StartsWithIgnoringCase(line.substr(p), "=3D")) {
+      // Quoted-printable's "=", which a mail not decoded holds.
+      out += '=';
+      run.end += 3;
+    } else if (line[p] == '=') {
       out += '=';
       run.end += 1;
     } else if (EscapedBase64At(line, p) == '=') {

@@ -7,7 +7,7 @@
 // ("%3A%2F%2F", as in a URL's query) or escaped as JSON writes them ("\/",
 // "\u003a"). What pages put into a long word so that it may wrap comes off
 // its Base64 text: zero-width characters, soft hyphens, "<wbr>"; and JSON's
-// escapes of "/", "+" and "=" are undone.
+// escapes of "/", "+" and "=", and quoted-printable's "=3D", are undone.
 //
 // Posts also break a link's Base64 text where they wrap it: at a line's end
 // (the rest on the next line, perhaps indented, perhaps after the "=" of a

@@ -110,6 +110,12 @@ TEST(Batch, FindsLinksWholeHoweverPostsBreakThem) {
       {Thunder("see ", "\n    "), {c}, {"F "}},
       {Thunder("see ", "=\n", 12), {c}, {"F "}},
       {Thunder("see ", "=\n", 13), {c}, {"F "}},
+      // A mail not decoded from quoted-printable: "=" is "=3D" there.
+      {"=E4=B8=8B=E8=BD=BD=EF=BC=9Aqqdl://aHR0cDovL2RsLmV4YW1wbGU=\n"
+       "uY24vYWJjLnJhcg=3D=3D =E8=B0=A2\n",
+       {"C http://dl.example.cn/abc.rar"},
+       {"F "}},
+      {"qqdl://aHR0cDovL2EuYi9jZA=3D=3D", {"C http://a.b/cd"}, {"C http://a.b/cd"}},
       // Glued to the text around it.
       {Thunder("下载", "", 0, "Download"), {c}, {c}},
       {Thunder("", "", 0, "Thanks thunder://" + kThunder), {c}, {c}},
