@@ -159,9 +159,14 @@ void Reader::ReadLinks(Form form, std::string_view link, Reading& reading) {
       Report({WarningCode::PercentEncodedLink}, reading);
     }
     ReadTolerant(form.field, rest, reading);
-    if (!reading.ok() || depth == kMaxLinkDepth) break;
+    if (!reading.ok()) break;
     form = FormOf(reading.bytes);
     if (form.field == ConverterField::Plain) break;
+    if (depth == kMaxLinkDepth) {
+      // What is given is then a link, not the address it stands for.
+      Report({WarningCode::TooDeep, {std::to_string(kMaxLinkDepth), ""}}, reading);
+      break;
+    }
     inner_.assign(std::string_view(reading.bytes).substr(form.prefix_length));
     rest = inner_;
   }

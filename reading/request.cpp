@@ -329,6 +329,7 @@ bool LeavesRequestWhole(WarningCode code) {
     case WarningCode::SecondLink:
     case WarningCode::NoConverter:
     case WarningCode::RayFileCannotCarry:
+    case WarningCode::TooDeep:
     case WarningCode::kCount:
       return false;
   }

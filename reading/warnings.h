@@ -45,6 +45,7 @@ enum class WarningCode : unsigned char {
   CharsetUnsure,       // {0} the charset chosen, {1} the others as plausible
   CharsetImplausible,  // {0} the charset chosen
   RayFileCannotCarry,
+  TooDeep,             // {0} how many links deep links are read
   ControlCharacter,    // {0} its code point ("U+001B")
   DirectionControl,    // {0} its code point
   InvisibleCharacter,  // {0} its code point

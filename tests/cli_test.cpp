@@ -191,8 +191,11 @@ TEST(Converter, UnwrapsLinksInsideLinksAFewLevelsDeep) {
   }
   Check({{}, levels[3], "http://a.b/c\n"});
   Check({{}, levels[4], "http://a.b/c\n"});
-  // Four levels at most: the fifth stays wrapped once.
-  Check({{}, levels[5], levels[1] + "\n"});
+  // Four levels at most: the fifth stays wrapped once, and is said to be.
+  Check({{},
+         levels[5],
+         levels[1] + "\n",
+         "line 7: warning: address is itself a link still, after 4 links: it is read no deeper\n"});
   // The dialog unwraps nothing.
   Check({{"--from", "flashget"}, levels[3], levels[2] + "\n"});
 }

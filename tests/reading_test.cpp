@@ -258,7 +258,12 @@ TEST_F(ReaderTest, UnwrapsFourLinksDeepAtMost) {
   for (const F form : {F::Qqdl, F::Thunder, F::FlashGet, F::Qqdl, F::Thunder})
     levels.push_back(BuildLink(form, levels.back()));
   EXPECT_EQ(Read(levels[4]).bytes, levels[0]);
+  EXPECT_TRUE(Read(levels[4]).warnings.empty());
+  // Deeper, what is given is a link still, and said to be.
   EXPECT_EQ(Read(levels[5]).bytes, levels[1]);
+  EXPECT_EQ(MessagesOf(Read(levels[5])),
+            std::vector<std::string>{
+                "address is itself a link still, after 4 links: it is read no deeper"});
 }
 
 // Only RayFile restores a front of its own; the other links carry anything.
