@@ -66,9 +66,21 @@ constexpr std::string_view kIncomplete = "link is incomplete, not written: its a
 constexpr std::string_view kNotWritten = "no address, not written";
 
 // An input as a message quotes it: on one line, and long ones cut short.
+// Its controls, direction controls and invisible characters are written as
+// their URL escapes: a direction control would reorder the rest of the
+// message as the terminal shows it.
 void AppendQuoted(std::string& out, std::string_view input) {
   constexpr size_t kShown = 80;
-  AppendOnOneLine(out, input.substr(0, kShown));
+  const std::string_view shown = input.substr(0, kShown);
+  size_t from = 0;
+  for (reading::HiddenCharacter hidden = reading::FindHidden(shown);
+       hidden.kind != reading::Hidden::None; hidden = reading::FindHidden(shown, from)) {
+    out.append(shown.substr(from, hidden.at - from));
+    for (size_t i = hidden.at; i < hidden.at + hidden.size; ++i)
+      reading::AppendPercentEscape(out, shown[i]);
+    from = hidden.at + hidden.size;
+  }
+  AppendOnOneLine(out, shown.substr(from));
   if (input.size() > kShown) out += "...";
 }
 

@@ -264,6 +264,15 @@ TEST(Converter, WritesLineBreaksInAnAddressAsUrlEscapes) {
        "qqdl://aHR0cDovL2EKYg1j\nrayfile: fs2you://YQpiDWM=\n"},
       {{"--strict"}, "qqdl://aHR0cDovL2EKYg1j", "\n", "line 7: address holds a line break\n"},
       {{"--from", "plain"}, "a\nb", "a%0Ab\n", "line 7: warning: a%0Ab: not a link or address\n"},
+      // A message shows a direction control as its escape: raw, it would
+      // turn the rest of the message around.
+      {{},
+       "see \xE2\x80\xAE"
+       "fdp.exe",
+       "see \xE2\x80\xAE"
+       "fdp.exe\n",
+       "line 7: warning: see %E2%80%AEfdp.exe: not a link or address\n"
+       "line 7: warning: address holds a direction control (U+202E)\n"},
   };
   for (const Case& c : cases)
     Check(c);
