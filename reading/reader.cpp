@@ -25,12 +25,17 @@ std::string CodeName(char32_t code) {
   return name;
 }
 
-// Where a second link starts in `text` after blanks, or npos.
+// Where a second link starts in `text` after blanks, or npos. The blanks are
+// looked for by one pass over the text: find_first_of with a set calls
+// memchr once for each character.
 size_t SecondLinkIn(std::string_view text) {
-  for (size_t blank = text.find_first_of(" \t"); blank != text.npos;
-       blank = text.find_first_of(" \t", blank + 1)) {
-    const size_t next = text.find_first_not_of(" \t", blank);
-    if (next != text.npos && FormOf(text.substr(next)).field != ConverterField::Plain) return blank;
+  const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (!is_blank(text[at])) continue;
+    const size_t blank = at;
+    while (at < text.size() && is_blank(text[at]))
+      ++at;
+    if (at < text.size() && FormOf(text.substr(at)).field != ConverterField::Plain) return blank;
   }
   return text.npos;
 }
