@@ -84,10 +84,14 @@ void CheckNoControls(const std::string& text) {
 // Every name given to a downloader is one it can save under.
 void CheckNames(const std::string& entries) {
   using namespace tarvik::reading;
+  // An entry's name is a line of its own that starts so; a name may hold the
+  // same text again.
   constexpr std::string_view kOut = "  out=";
-  for (size_t at = entries.find(kOut); at != std::string::npos; at = entries.find(kOut, at)) {
-    at += kOut.size();
-    const std::string_view name(entries.data() + at, entries.find('\n', at) - at);
+  for (size_t line = 0, end; line < entries.size(); line = end + 1) {
+    end = std::min(entries.find('\n', line), entries.size());
+    if (entries.compare(line, kOut.size(), kOut) != 0) continue;
+    const size_t at = line + kOut.size();
+    const std::string_view name(entries.data() + at, end - at);
     FUZZ_CHECK(!name.empty() && name.size() <= kLongestFileName && IsValidUtf8(name));
     FUZZ_CHECK(FindHidden(name).kind == Hidden::None);
     FUZZ_CHECK(name.find_first_of("/\\<>:\"|?*") == std::string_view::npos);
