@@ -136,7 +136,7 @@ void ShowDesktopMessage(std::string_view title, std::string_view text) {
 
 std::string ConfigPath() {
   const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  // The base directory specification ignores a relative path.
+  // XDG base directories must be absolute: a relative one is ignored.
   if (config_home != nullptr && config_home[0] == '/')
     return std::string(config_home) + "/tarvik/config";
   const char* home = std::getenv("HOME");
