@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "reading/forms.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -513,6 +515,64 @@ void JudgeText(std::string_view text, Judged& judged) {
   end_word();
 }
 
+// The charsets that the countries of these top-level domains made their
+// standards for: a server in the country names its files in them. The
+// domains are the country codes, in Latin letters and, from "xn--", as IDNA
+// writes the country's own name.
+struct CountryDomain {
+  std::string_view domain;
+  Charset charsets[2];  // Raw where the country has one
+};
+
+constexpr CountryDomain kCountryDomains[] = {
+    {"cn", {Charset::Gbk, Charset::Raw}},
+    {"xn--fiqs8s", {Charset::Gbk, Charset::Raw}},  // 中国
+    {"xn--fiqz9s", {Charset::Gbk, Charset::Raw}},  // 中國
+    {"tw", {Charset::Big5, Charset::Raw}},
+    {"xn--kpry57d", {Charset::Big5, Charset::Raw}},  // 台灣
+    {"xn--kprw13d", {Charset::Big5, Charset::Raw}},  // 台湾
+    {"hk", {Charset::Big5, Charset::Raw}},
+    {"xn--j6w193g", {Charset::Big5, Charset::Raw}},  // 香港
+    {"mo", {Charset::Big5, Charset::Raw}},
+    {"xn--mix891f", {Charset::Big5, Charset::Raw}},  // 澳門
+    {"jp", {Charset::ShiftJis, Charset::EucJp}},
+    {"kr", {Charset::EucKr, Charset::Raw}},
+    {"xn--3e0b707e", {Charset::EucKr, Charset::Raw}},  // 한국
+};
+
+// The top-level domain of the host that `address` names ("cn" of
+// "ftp://me@dl.example.com.cn.:21/a"), or empty: no "scheme://", a host
+// given by its IPv6 address, or one of a single label.
+std::string_view TopLevelDomainOf(std::string_view address) {
+  const size_t scheme_end = address.find("://");
+  if (scheme_end == 0 || scheme_end == address.npos) return {};
+  for (const char c : address.substr(0, scheme_end)) {
+    const bool scheme = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ||
+                        c == '+' || c == '-' || c == '.';
+    if (!scheme) return {};
+  }
+  std::string_view host = address.substr(scheme_end + 3);
+  host = host.substr(0, host.find_first_of("/?#\\"));
+  if (const size_t at = host.rfind('@'); at != host.npos) host.remove_prefix(at + 1);
+  if (host.empty() || host[0] == '[') return {};
+  host = host.substr(0, host.find(':'));
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  const size_t dot = host.rfind('.');
+  if (dot == host.npos) return {};
+  return host.substr(dot + 1);
+}
+
+// The country whose domain the host of `address` is in, if one of
+// kCountryDomains.
+const CountryDomain* CountryOf(std::string_view address) {
+  const std::string_view domain = TopLevelDomainOf(address);
+  for (const CountryDomain& country : kCountryDomains) {
+    if (domain.size() == country.domain.size() && StartsWithIgnoringCase(domain, country.domain))
+      return &country;
+  }
+  return nullptr;
+}
+
 // The names of charsets, in the order of Charset.
 constexpr std::string_view kRawName = "raw";
 constexpr std::string_view kUtf8Name = "UTF-8";
@@ -565,10 +625,14 @@ bool IsValidUtf8(std::string_view bytes) {
 
 // Decides as ChooseCharset does, judging all of `bytes`; with `open_end`,
 // they are the first part of a longer text and may end inside a character.
-CharsetChoice ChooseFor(std::string_view bytes, bool open_end, Charsets& charsets,
-                        std::string& text) {
+// `country`: the country of the address's host, or null.
+CharsetChoice ChooseFor(std::string_view bytes, bool open_end, const CountryDomain* country,
+                        Charsets& charsets, std::string& text) {
   CharsetChoice choice;
   if (AllAscii(bytes)) return choice;
+  const auto of_country = [&](Charset charset) {
+    return country && (country->charsets[0] == charset || country->charsets[1] == charset);
+  };
   // Each plausible reading's cost, in the order tried: UTF-8, then the
   // legacy charsets. A tie goes to the one tried first.
   struct Candidate {
@@ -581,11 +645,13 @@ CharsetChoice ChooseFor(std::string_view bytes, bool open_end, Charsets& charset
   int best_characters = 0;
   const auto consider = [&](Charset charset, const Judged& judged) {
     candidates[count++] = {charset, judged.cost};
-    // Text with kana is Japanese: a tie goes to a Japanese charset.
-    const bool japanese = judged.kana &&
-                          (charset == Charset::ShiftJis || charset == Charset::EucJp) &&
-                          choice.charset != Charset::ShiftJis;
-    if (best >= 0 && (judged.cost > best || (judged.cost == best && !japanese))) return false;
+    // A tie between two legacy readings goes to the charset of the host's
+    // country; else, text with kana is Japanese: to a Japanese charset.
+    bool takes_tie = judged.kana && (charset == Charset::ShiftJis || charset == Charset::EucJp) &&
+                     choice.charset != Charset::ShiftJis;
+    if (choice.charset != Charset::Utf8 && of_country(choice.charset) != of_country(charset))
+      takes_tie = of_country(charset);
+    if (best >= 0 && (judged.cost > best || (judged.cost == best && !takes_tie))) return false;
     best = judged.cost;
     best_characters = judged.characters;
     choice.charset = charset;
@@ -632,11 +698,19 @@ CharsetChoice ChooseFor(std::string_view bytes, bool open_end, Charsets& charset
   }
   // Within one step of the best, a reading is as plausible: the two differ
   // by less than one uncommon character. GBK, the charset of most servers
-  // that these links come from, is named a step further off.
+  // that these links come from, is named a step further off. Where the best
+  // reading is in a charset of the host's country, the charsets of other
+  // countries are not named: that the server names its files in its
+  // country's charset outweighs so small a difference (UTF-8 belongs to no
+  // country, and stays named).
+  const bool by_country = of_country(choice.charset);
   for (int step = 0; step < kUncommon + 1; ++step) {
     for (size_t i = 0; i < count; ++i) {
       const Candidate& candidate = candidates[i];
       const int margin = candidate.charset == Charset::Gbk ? kUncommon + 1 : kUncommon;
+      if (by_country && candidate.charset != Charset::Utf8 && candidate.charset != Charset::Gbk &&
+          !of_country(candidate.charset))
+        continue;
       if (candidate.charset != choice.charset && candidate.cost - best == step && step < margin &&
           choice.other_count < std::size(choice.others))
         choice.others[choice.other_count++] = candidate.charset;
@@ -655,6 +729,7 @@ CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::str
   // judged.
   constexpr size_t kJudged = 1 << 16;
   constexpr size_t kWord = 256;
+  const CountryDomain* const country = CountryOf(bytes);
   if (bytes.size() > 2 * kJudged) {
     const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t first = static_cast<size_t>(AsciiEnd(begin, begin + bytes.size()) - begin);
@@ -663,7 +738,8 @@ CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::str
       --from;
     const size_t to = first + kJudged;
     if (to < bytes.size()) {
-      const CharsetChoice choice = ChooseFor(bytes.substr(from, to - from), true, charsets, text);
+      const CharsetChoice choice =
+          ChooseFor(bytes.substr(from, to - from), true, country, charsets, text);
       const bool whole = choice.charset == Charset::Utf8
                              ? IsValidUtf8(bytes)
                              : IsLegacy(choice.charset) &&
@@ -671,7 +747,7 @@ CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::str
       if (whole) return choice;
     }
   }
-  return ChooseFor(bytes, false, charsets, text);
+  return ChooseFor(bytes, false, country, charsets, text);
 }
 
 }  // namespace tarvik::reading

@@ -96,8 +96,11 @@ struct CharsetChoice {
 // frequently used block, JIS X 0208 level 1 and the kana, the Hangul of
 // KS X 1001), by whether its words keep to one script, and by characters no
 // name holds (control characters, Private Use, code points that the charset
-// leaves unassigned). When the answer is a legacy charset, `text` holds that
-// reading as UTF-8 (else it is unspecified).
+// leaves unassigned). The host's country-code domain (".cn", ".tw", ".jp",
+// ".kr"...) settles a tie for its country's charset, which then names no
+// other country's charset as about as plausible, but GBK. When the answer
+// is a legacy charset, `text` holds that reading as UTF-8 (else it is
+// unspecified).
 CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::string& text);
 
 }  // namespace tarvik::reading

@@ -1,7 +1,10 @@
-// Charset detection on names as servers carry them: characters of GB2312
-// level 1 (the 3,755 most common), 1 to 8 long, mixed with ASCII, in GBK and
-// in UTF-8; real words of other scripts in UTF-8; and the groups of names in
-// tests/name_corpus.h in every charset that holds them.
+// Charset detection on names as servers carry them: characters of each
+// standard's common block (GB2312 level 1, Big5's frequently used block,
+// JIS X 0208's kana and level 1, KS X 1001's Hangul), 1 to 8 long, mixed
+// with ASCII, in their charsets (and GB2312's in UTF-8), on a host of the
+// charset's country and of none; real words of other scripts in UTF-8; and
+// the groups of names in tests/name_corpus.h in every charset that holds
+// them, on hosts of each country.
 
 #include <gtest/gtest.h>
 
@@ -20,90 +23,167 @@
 namespace tarvik::reading {
 namespace {
 
-// GB2312 level 1: rows 0xB0-0xD7, cells 0xA1-0xFE, the last row ending at 0xF9.
-std::vector<std::string> Level1Characters() {
+// Per length, group or charset: names read right (in silence or with a
+// warning), read wrong with a warning, and read wrong in silence.
+struct Tally {
+  int right = 0;
+  int right_warned = 0;
+  int warned = 0;
+  int silent = 0;
+
+  int names() const { return right + right_warned + warned + silent; }
+  int wrong() const { return warned + silent; }
+};
+
+// The block that a charset's standard marks as common, as byte codes of that
+// charset: each lead byte of `leads` with each trail byte of `trails`, up to
+// `last`.
+struct CommonBlock {
+  std::string_view name;
+  Charset charset;
+  std::vector<std::pair<int, int>> leads;
+  std::vector<std::pair<int, int>> trails;
+  int last;
+  // The charsets its names are written in, and the country whose host
+  // serves them.
+  std::vector<Charset> written;
+  std::string_view country;
+};
+
+const CommonBlock kCommonBlocks[] = {
+    {"GB2312 level 1",
+     Charset::Gbk,
+     {{0xB0, 0xD7}},
+     {{0xA1, 0xFE}},
+     0xD7F9,
+     {Charset::Gbk, Charset::Utf8},
+     "cn"},
+    {"Big5 frequently used",
+     Charset::Big5,
+     {{0xA4, 0xC6}},
+     {{0x40, 0x7E}, {0xA1, 0xFE}},
+     0xC67E,
+     {Charset::Big5},
+     "tw"},
+    {"JIS X 0208 kana and level 1",
+     Charset::EucJp,
+     {{0xA4, 0xA5}, {0xB0, 0xCF}},
+     {{0xA1, 0xFE}},
+     0xCFD3,
+     {Charset::ShiftJis, Charset::EucJp},
+     "jp"},
+    {"KS X 1001 Hangul",
+     Charset::EucKr,
+     {{0xB0, 0xC8}},
+     {{0xA1, 0xFE}},
+     0xC8FE,
+     {Charset::EucKr},
+     "kr"},
+};
+
+// The characters of `block`, each as UTF-8 (codes that its charset leaves
+// unassigned left out).
+std::vector<std::string> CharactersOf(const CommonBlock& block, Charsets& charsets) {
   std::vector<std::string> characters;
-  for (int row = 0xB0; row <= 0xD7; ++row) {
-    for (int cell = 0xA1; cell <= (row == 0xD7 ? 0xF9 : 0xFE); ++cell)
-      characters.push_back({static_cast<char>(row), static_cast<char>(cell)});
+  std::string text;
+  for (const auto& [first_lead, last_lead] : block.leads) {
+    for (int lead = first_lead; lead <= last_lead; ++lead) {
+      for (const auto& [first_trail, last_trail] : block.trails) {
+        for (int trail = first_trail; trail <= last_trail && lead * 256 + trail <= block.last;
+             ++trail) {
+          const std::string code = {static_cast<char>(lead), static_cast<char>(trail)};
+          if (charsets.ToUtf8(block.charset, code, text) == Converted::Done)
+            characters.push_back(text);
+        }
+      }
+    }
   }
   return characters;
 }
 
-// How names mix Chinese with ASCII: "%" stands for the Chinese part.
+// How names mix their characters with ASCII: "%" stands for them.
 constexpr const char* kTemplates[] = {"%.zip",     "[%]01.mp4", "% 2024.rmvb",
                                       "abc_%.txt", "HD%.mkv",   "%-v2.rar",
                                       "01.%.avi",  "%",         "%(1).doc"};
 
-std::string Fill(const std::string& pattern, const std::string& chinese) {
+std::string Fill(const std::string& pattern, const std::string& characters) {
   std::string name;
   for (const char c : pattern) {
     if (c == '%') {
-      name += chinese;
+      name += characters;
     } else {
       name += c;
     }
   }
-  return "http://dl.example.cn/files/" + name;
+  return name;
 }
 
-struct Rate {
-  int names = 0;
-  int wrong = 0;
-  int warned = 0;  // read right, with a word that another charset may be meant
-};
-
-class Level1Names : public ::testing::Test {
- protected:
-  // Detects `gbk` (a GBK address) and its UTF-8 form; counts the misreadings.
-  void Detect(const std::string& gbk, Rate& as_gbk, Rate& as_utf8) {
-    std::string utf8;
-    ASSERT_EQ(charsets_.ToUtf8(Charset::Gbk, gbk, utf8), Converted::Done);
-    std::string text;
-    const auto count = [&](const std::string& address, Charset charset, Rate& rate) {
-      ++rate.names;
-      const CharsetChoice choice = ChooseCharset(address, charsets_, text);
-      if (choice.charset != charset || (charset == Charset::Gbk && text != utf8)) {
-        ++rate.wrong;
-      } else if (choice.unsure()) {
-        ++rate.warned;
+// Names of each block's characters, 1 to 8 long (every character alone,
+// longer names drawn at random), in each charset they are written in, on a
+// host of the block's country and on one of none.
+TEST(CommonBlockNames, AreReadInTheirOwnCharset) {
+  platform::SystemCharsets charsets;
+  std::printf("%-28s %-9s %-4s %6s %6s %6s %7s %7s %7s\n", "block", "charset", "host", "length",
+              "names", "right", "right, warned", "wrong, warned", "wrong, silent");
+  for (const CommonBlock& block : kCommonBlocks) {
+    const std::vector<std::string> characters = CharactersOf(block, charsets);
+    ASSERT_GT(characters.size(), 2000u) << block.name;
+    for (const Charset written : block.written) {
+      for (const std::string_view country : {block.country, std::string_view("com")}) {
+        const std::string folder = "http://dl.example." + std::string(country) + "/files/";
+        std::mt19937 random(20261220);
+        for (int length = 1; length <= 8; ++length) {
+          Tally tally;
+          const int draws = length == 1 ? static_cast<int>(characters.size()) : 4000;
+          std::string file;
+          std::string text;
+          for (int draw = 0; draw < draws; ++draw) {
+            std::string name;
+            for (int i = 0; i < length; ++i) {
+              name += length == 1 ? characters[static_cast<size_t>(draw)]
+                                  : characters[random() % characters.size()];
+            }
+            for (const char* pattern : kTemplates) {
+              const std::string utf8 = folder + Fill(pattern, name);
+              if (written == Charset::Utf8) {
+                file = utf8;
+              } else {
+                ASSERT_EQ(charsets.FromUtf8(written, utf8, file), Converted::Done) << utf8;
+              }
+              const CharsetChoice choice = ChooseCharset(file, charsets, text);
+              const std::string_view read = choice.charset == Charset::Utf8 ? file : text;
+              if (choice.charset == written && read == utf8) {
+                ++(choice.unsure() ? tally.right_warned : tally.right);
+              } else {
+                ++(choice.unsure() ? tally.warned : tally.silent);
+              }
+            }
+          }
+          std::printf("%-28.*s %-9.*s %-4.*s %6d %6d %6d %7d %7d %7d\n",
+                      static_cast<int>(block.name.size()), block.name.data(),
+                      static_cast<int>(NameOf(written).size()), NameOf(written).data(),
+                      static_cast<int>(country.size()), country.data(), length, tally.names(),
+                      tally.right, tally.right_warned, tally.warned, tally.silent);
+          const std::string where = std::string(block.name) + " in " +
+                                    std::string(NameOf(written)) + " on ." + std::string(country) +
+                                    ", length " + std::to_string(length);
+          // A character alone may spell a word of UTF-8 with the ASCII
+          // beside it ("HDŽ"): a few are read as one.
+          if (length == 1) {
+            EXPECT_LT(tally.silent * 100, tally.names()) << where;
+          } else {
+            EXPECT_EQ(tally.silent, 0) << where;
+          }
+          // On a host of its country, a name is read in its charset.
+          if (written == Charset::Utf8 || (country == block.country && length >= 2)) {
+            EXPECT_EQ(tally.wrong(), 0) << where;
+          } else if (written == Charset::Gbk && length == 1) {
+            EXPECT_LT(tally.wrong() * 100, tally.names()) << where;
+          } else if (written == Charset::Gbk) {
+            EXPECT_EQ(tally.wrong(), 0) << where;
+          }
+        }
       }
-    };
-    count(gbk, Charset::Gbk, as_gbk);
-    count(utf8, Charset::Utf8, as_utf8);
-  }
-
-  platform::SystemCharsets charsets_;
-  const std::vector<std::string> characters_ = Level1Characters();
-};
-
-TEST_F(Level1Names, AreReadInTheirOwnCharset) {
-  std::mt19937 random(20261220);
-  std::printf("length  names  GBK read wrong  GBK warned  UTF-8 read wrong  UTF-8 warned\n");
-  for (int length = 1; length <= 8; ++length) {
-    Rate as_gbk;
-    Rate as_utf8;
-    // Every character alone; longer names drawn at random.
-    const int draws = length == 1 ? static_cast<int>(characters_.size()) : 4000;
-    for (int draw = 0; draw < draws; ++draw) {
-      std::string chinese;
-      for (int i = 0; i < length; ++i) {
-        chinese += length == 1 ? characters_[static_cast<size_t>(draw)]
-                               : characters_[random() % characters_.size()];
-      }
-      for (const char* pattern : kTemplates)
-        Detect(Fill(pattern, chinese), as_gbk, as_utf8);
-    }
-    const auto percent = [](int part, int whole) { return 100.0 * part / whole; };
-    std::printf("%6d  %5d  %6.2f %% (%d)  %6.2f %%  %6.2f %% (%d)  %6.2f %%\n", length,
-                as_gbk.names, percent(as_gbk.wrong, as_gbk.names), as_gbk.wrong,
-                percent(as_gbk.warned, as_gbk.names), percent(as_utf8.wrong, as_utf8.names),
-                as_utf8.wrong, percent(as_utf8.warned, as_utf8.names));
-    EXPECT_EQ(as_utf8.wrong, 0) << "length " << length;
-    if (length == 1) {
-      EXPECT_LT(as_gbk.wrong * 100, as_gbk.names) << "length 1";
-    } else {
-      EXPECT_EQ(as_gbk.wrong, 0) << "length " << length;
     }
   }
 }
@@ -145,57 +225,78 @@ TEST(ChooseCharset, JudgesALongAddressByItsFirstPartAndReadsAllOfIt) {
   }
 }
 
-// Per group and charset: names read right (in silence or with a warning),
-// read wrong with a warning, and read wrong in silence, which must not
-// happen.
-struct Tally {
-  int right = 0;
-  int right_warned = 0;
-  int warned = 0;
-  int silent = 0;
-};
+// The country-code domain of the country that made `charset`.
+std::string_view DomainOf(Charset charset) {
+  switch (charset) {
+    case Charset::Gbk:
+      return "cn";
+    case Charset::Big5:
+      return "tw";
+    case Charset::ShiftJis:
+    case Charset::EucJp:
+      return "jp";
+    case Charset::EucKr:
+      return "kr";
+    case Charset::Auto:
+    case Charset::Raw:
+    case Charset::Utf8:
+      break;
+  }
+  return {};
+}
 
+// Each group on a host in no country's domain and in each country's: a name
+// read wrong in silence fails, but in a charset made for another language,
+// which holds the name only by chance, and on a host of another country
+// than its charset's, which names its files in its own (but for GBK and
+// UTF-8, the charsets of servers everywhere): those are measured.
 TEST(ChooseCharset, ReadsEveryGroupOfNamesRightOrWarns) {
+  constexpr std::string_view kDomains[] = {"com", "cn", "tw", "jp", "kr"};
   platform::SystemCharsets charsets;
-  std::printf("%-42s %-9s %6s %13s %12s %13s\n", "group", "charset", "right", "right, warned",
-              "wrong, warned", "wrong, silent");
+  std::printf("%-42s %-9s %-4s %6s %13s %12s %13s\n", "group", "charset", "host", "right",
+              "right, warned", "wrong, warned", "wrong, silent");
   for (const corpus::Group& group : corpus::Groups()) {
     for (const Charset written : corpus::kWritten) {
-      Tally tally;
-      std::string file;
-      std::string text;
-      for (const std::string_view name : group.names) {
-        for (const std::string_view pattern : corpus::kTemplates) {
-          const std::string utf8 = corpus::Fill(pattern, name);
-          if (written == Charset::Utf8) {
-            file = utf8;
-          } else if (charsets.FromUtf8(written, utf8, file) != Converted::Done) {
-            continue;
-          }
-          const std::string address = corpus::AddressOf(file);
-          const CharsetChoice choice = ChooseCharset(address, charsets, text);
-          const std::string_view read = choice.charset == Charset::Utf8 ? address : text;
-          if (choice.charset != Charset::Raw && read == corpus::AddressOf(utf8)) {
-            ++(choice.unsure() ? tally.right_warned : tally.right);
-            // The file name follows the address's own decision.
-            EXPECT_EQ(FileNameOf(address, Charset::Auto, charsets), utf8);
-          } else if (choice.unsure()) {
-            ++tally.warned;
-          } else {
-            ++tally.silent;
-            if (std::find(group.foreign.begin(), group.foreign.end(), written) !=
-                group.foreign.end())
+      const bool foreign =
+          std::find(group.foreign.begin(), group.foreign.end(), written) != group.foreign.end();
+      for (const std::string_view domain : kDomains) {
+        const bool abroad = domain != "com" && domain != DomainOf(written) &&
+                            written != Charset::Gbk && written != Charset::Utf8;
+        Tally tally;
+        std::string file;
+        std::string text;
+        for (const std::string_view name : group.names) {
+          for (const std::string_view pattern : corpus::kTemplates) {
+            const std::string utf8 = corpus::Fill(pattern, name);
+            if (written == Charset::Utf8) {
+              file = utf8;
+            } else if (charsets.FromUtf8(written, utf8, file) != Converted::Done) {
               continue;
-            ADD_FAILURE() << group.name << " in " << NameOf(written) << ": " << utf8 << " read as "
-                          << NameOf(choice.charset) << ": " << read;
+            }
+            const std::string address = corpus::AddressOf(file, domain);
+            const CharsetChoice choice = ChooseCharset(address, charsets, text);
+            const std::string_view read = choice.charset == Charset::Utf8 ? address : text;
+            if (choice.charset != Charset::Raw && read == corpus::AddressOf(utf8, domain)) {
+              ++(choice.unsure() ? tally.right_warned : tally.right);
+              // The file name follows the address's own decision.
+              EXPECT_EQ(FileNameOf(address, Charset::Auto, charsets), utf8);
+            } else if (choice.unsure()) {
+              ++tally.warned;
+            } else {
+              ++tally.silent;
+              if (foreign || abroad) continue;
+              ADD_FAILURE() << group.name << " in " << NameOf(written) << ": " << address
+                            << " read as " << NameOf(choice.charset) << ": " << read;
+            }
           }
         }
+        if (tally.names() == 0) continue;
+        std::printf("%-42.*s %-9.*s %-4.*s %6d %13d %12d %13d\n",
+                    static_cast<int>(group.name.size()), group.name.data(),
+                    static_cast<int>(NameOf(written).size()), NameOf(written).data(),
+                    static_cast<int>(domain.size()), domain.data(), tally.right, tally.right_warned,
+                    tally.warned, tally.silent);
       }
-      if (tally.right + tally.right_warned + tally.warned + tally.silent == 0) continue;
-      std::printf("%-42.*s %-9.*s %6d %13d %12d %13d\n", static_cast<int>(group.name.size()),
-                  group.name.data(), static_cast<int>(NameOf(written).size()),
-                  NameOf(written).data(), tally.right, tally.right_warned, tally.warned,
-                  tally.silent);
     }
   }
 }
