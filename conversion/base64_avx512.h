@@ -53,12 +53,18 @@ alignas(64) constexpr char kAlphabet[65] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // The ranges of the alphabet as the mask registers test them: each range
-// test x - low < count (unsigned) sets the value of the characters it holds.
-// Both cases of a letter take one test, of the letter made lower case; the
-// case bit (0x20) then adds 26, by subtracting 6 from it, saturating.
+// test x - low < count (unsigned) marks the characters it holds, and a masked
+// operation writes their values over the stop marker (0x80), which the other
+// characters keep. Three tests cover the alphabet: both cases of a letter
+// take one test, of the letter made lower case, whose case bit (0x20) then
+// adds 26 (the smaller of the bit and 26); "+" and "/" take one, of the
+// character with its bit 0x04 set, and get the smaller of the character plus
+// 19 and 63 (62 and 63). The values of stop characters are thus 0x80, those
+// of alphabet characters 0-63: the stops of several blocks are tested at
+// once, on their values or-ed together, with no mask register.
 struct Ranges {
-  __m512i case_bit, lower_low, digit_low, letter_count, digit_count, plus, slash;
-  __m512i case_to_lower_first, digit_first, plus_value, slash_value;
+  __m512i case_bit, lower_low, digit_low, letter_count, digit_count, four, slash, plus_offset,
+      last_value, stop;
 };
 
 // See V128::Kept in base64_kernel.h.
@@ -106,12 +112,8 @@ struct V512Bw {
   using Reg = __m512i;
   using Bits = uint64_t;
   using Constants = Ranges;
-  // The values of a block's characters (zero for stop characters) and the
-  // lanes that hold alphabet characters.
-  struct Classified {
-    Reg values;
-    __mmask64 alphabet;
-  };
+  // The values of a block's characters: 0-63, or the stop marker 0x80.
+  using Classified = Reg;
   static constexpr uint32_t kChars = 64;
   static constexpr bool kMasked = true;
   static constexpr uint32_t kLooseSlack = 0;
@@ -138,36 +140,35 @@ struct V512Bw {
     r.digit_low = Kept(_mm512_set1_epi8('0'));
     r.letter_count = Kept(_mm512_set1_epi8(26));
     r.digit_count = Kept(_mm512_set1_epi8(10));
-    r.plus = Kept(_mm512_set1_epi8('+'));
+    r.four = Kept(_mm512_set1_epi8(4));
     r.slash = Kept(_mm512_set1_epi8('/'));
-    r.case_to_lower_first = Kept(_mm512_set1_epi8(0x20 - 26));
-    r.digit_first = Kept(_mm512_set1_epi8(52));
-    r.plus_value = Kept(_mm512_set1_epi8(62));
-    r.slash_value = Kept(_mm512_set1_epi8(63));
+    r.plus_offset = Kept(_mm512_set1_epi8(62 - '+'));
+    r.last_value = Kept(_mm512_set1_epi8(63));
+    r.stop = Kept(_mm512_set1_epi8(static_cast<char>(0x80)));
     return r;
   }
-  static Classified Classify(Reg c, const Ranges& r) {
+  static Reg Classify(Reg c, const Ranges& r) {
     const __m512i letter = _mm512_sub_epi8(_mm512_or_si512(c, r.case_bit), r.lower_low);
-    const __m512i digit = _mm512_sub_epi8(c, r.digit_low);
     const __mmask64 is_letter = _mm512_cmplt_epu8_mask(letter, r.letter_count);
-    const __mmask64 is_digit = _mm512_cmplt_epu8_mask(digit, r.digit_count);
-    const __mmask64 is_plus = _mm512_cmpeq_epi8_mask(c, r.plus);
-    const __mmask64 is_slash = _mm512_cmpeq_epi8_mask(c, r.slash);
-    const __m512i lower_first =
-        _mm512_subs_epu8(_mm512_and_si512(c, r.case_bit), r.case_to_lower_first);
-    __m512i values = _mm512_maskz_add_epi8(is_letter, letter, lower_first);
-    values = _mm512_mask_add_epi8(values, is_digit, digit, r.digit_first);
-    values = _mm512_mask_mov_epi8(values, is_plus, r.plus_value);
-    values = _mm512_mask_mov_epi8(values, is_slash, r.slash_value);
-    return {values, is_letter | is_digit | is_plus | is_slash};
+    const __mmask64 is_digit =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(c, r.digit_low), r.digit_count);
+    const __mmask64 is_plus_or_slash = _mm512_cmpeq_epi8_mask(_mm512_or_si512(c, r.four), r.slash);
+    const __m512i lower_first = _mm512_min_epu8(_mm512_and_si512(c, r.case_bit), r.letter_count);
+    __m512i values = _mm512_mask_add_epi8(r.stop, is_letter, letter, lower_first);
+    // Digits: the character plus 4.
+    values = _mm512_mask_add_epi8(values, is_digit, c, r.four);
+    return _mm512_mask_min_epu8(values, is_plus_or_slash, _mm512_add_epi8(c, r.plus_offset),
+                                r.last_value);
   }
-  static Bits StopBits(const Classified& b) { return ~b.alphabet; }
-  using StopSet = __mmask64;
-  static StopSet StopsOf(const Classified& b) { return ~b.alphabet; }
-  static StopSet Either(StopSet a, StopSet b) { return a | b; }
-  static bool Any(StopSet stops) { return stops != 0; }
-  static Reg CleanValues(const Classified& b) { return b.values; }
-  static Reg ValuesOf(const Classified& b) { return b.values; }
+  static Bits StopBits(Reg values) { return _mm512_movepi8_mask(values); }
+  using StopSet = Reg;
+  static StopSet StopsOf(Reg values) { return values; }
+  static StopSet Either(StopSet a, StopSet b) { return _mm512_or_si512(a, b); }
+  static bool Any(StopSet stops) { return StopBits(stops) != 0; }
+  // Any value 0-63 where a stop character stands, so that its byte adds
+  // nothing to the bits of the characters before it.
+  static Reg CleanValues(Reg values) { return _mm512_and_si512(values, _mm512_set1_epi8(0x3F)); }
+  static Reg ValuesOf(Reg values) { return values; }
 
   // Sixteen 24-bit groups, one per 32-bit lane, from sixty-four 6-bit values.
   static Reg GroupsOf(Reg values) {
