@@ -544,19 +544,30 @@ constexpr CountryDomain kCountryDomains[] = {
 // "ftp://me@dl.example.com.cn.:21/a"), or empty: no "scheme://", a host
 // given by its IPv6 address, or one of a single label.
 std::string_view TopLevelDomainOf(std::string_view address) {
-  const size_t scheme_end = address.find("://");
-  if (scheme_end == 0 || scheme_end == address.npos) return {};
-  for (const char c : address.substr(0, scheme_end)) {
-    const bool scheme = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ||
-                        c == '+' || c == '-' || c == '.';
-    if (!scheme) return {};
+  // One walk over the scheme and the authority, which end before the path.
+  const auto in_scheme = [](char c) {
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '+' ||
+           c == '-' || c == '.';
+  };
+  size_t at = 0;
+  while (at < address.size() && in_scheme(address[at]))
+    ++at;
+  if (at == 0 || address.substr(at, 3) != "://") return {};
+  size_t start = at + 3;
+  size_t colon = address.npos;
+  for (at = start; at < address.size(); ++at) {
+    const char c = address[at];
+    if (c == '/' || c == '?' || c == '#' || c == '\\') break;
+    if (c == '@') {
+      start = at + 1;
+      colon = address.npos;
+    } else if (c == ':' && colon == address.npos) {
+      colon = at;
+    }
   }
-  std::string_view host = address.substr(scheme_end + 3);
-  host = host.substr(0, host.find_first_of("/?#\\"));
-  if (const size_t at = host.rfind('@'); at != host.npos) host.remove_prefix(at + 1);
+  std::string_view host = address.substr(start, std::min(at, colon) - start);
   if (host.empty() || host[0] == '[') return {};
-  host = host.substr(0, host.find(':'));
-  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  if (host.back() == '.') host.remove_suffix(1);
   const size_t dot = host.rfind('.');
   if (dot == host.npos) return {};
   return host.substr(dot + 1);
@@ -623,14 +634,21 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-// Decides as ChooseCharset does, judging all of `bytes`; with `open_end`,
-// they are the first part of a longer text and may end inside a character.
-// `country`: the country of the address's host, or null.
-CharsetChoice ChooseFor(std::string_view bytes, bool open_end, const CountryDomain* country,
+// Decides as ChooseCharset does on `address`, judging all of `bytes` (all
+// of it or a part); with `open_end`, they are the first part of a longer
+// text and may end inside a character.
+CharsetChoice ChooseFor(std::string_view bytes, bool open_end, std::string_view address,
                         Charsets& charsets, std::string& text) {
   CharsetChoice choice;
   if (AllAscii(bytes)) return choice;
+  // The host's country, looked up when a tie or a warning first needs it.
+  const CountryDomain* country = nullptr;
+  bool country_known = false;
   const auto of_country = [&](Charset charset) {
+    if (!country_known) {
+      country = CountryOf(address);
+      country_known = true;
+    }
     return country && (country->charsets[0] == charset || country->charsets[1] == charset);
   };
   // Each plausible reading's cost, in the order tried: UTF-8, then the
@@ -647,11 +665,13 @@ CharsetChoice ChooseFor(std::string_view bytes, bool open_end, const CountryDoma
     candidates[count++] = {charset, judged.cost};
     // A tie between two legacy readings goes to the charset of the host's
     // country; else, text with kana is Japanese: to a Japanese charset.
-    bool takes_tie = judged.kana && (charset == Charset::ShiftJis || charset == Charset::EucJp) &&
-                     choice.charset != Charset::ShiftJis;
-    if (choice.charset != Charset::Utf8 && of_country(choice.charset) != of_country(charset))
-      takes_tie = of_country(charset);
-    if (best >= 0 && (judged.cost > best || (judged.cost == best && !takes_tie))) return false;
+    const auto takes_tie = [&] {
+      if (choice.charset != Charset::Utf8 && of_country(choice.charset) != of_country(charset))
+        return of_country(charset);
+      return judged.kana && (charset == Charset::ShiftJis || charset == Charset::EucJp) &&
+             choice.charset != Charset::ShiftJis;
+    };
+    if (best >= 0 && (judged.cost > best || (judged.cost == best && !takes_tie()))) return false;
     best = judged.cost;
     best_characters = judged.characters;
     choice.charset = charset;
@@ -701,18 +721,19 @@ CharsetChoice ChooseFor(std::string_view bytes, bool open_end, const CountryDoma
   // that these links come from, is named a step further off. Where the best
   // reading is in a charset of the host's country, the charsets of other
   // countries are not named: that the server names its files in its
-  // country's charset outweighs so small a difference (UTF-8 belongs to no
-  // country, and stays named).
-  const bool by_country = of_country(choice.charset);
+  // country's charset outweighs so small a difference. GBK, which these
+  // links carry from servers in every country, and UTF-8, which belongs to
+  // none, stay named.
+  const auto named = [&](Charset charset) {
+    return charset == Charset::Utf8 || charset == Charset::Gbk || of_country(charset) ||
+           !of_country(choice.charset);
+  };
   for (int step = 0; step < kUncommon + 1; ++step) {
     for (size_t i = 0; i < count; ++i) {
       const Candidate& candidate = candidates[i];
       const int margin = candidate.charset == Charset::Gbk ? kUncommon + 1 : kUncommon;
-      if (by_country && candidate.charset != Charset::Utf8 && candidate.charset != Charset::Gbk &&
-          !of_country(candidate.charset))
-        continue;
       if (candidate.charset != choice.charset && candidate.cost - best == step && step < margin &&
-          choice.other_count < std::size(choice.others))
+          named(candidate.charset) && choice.other_count < std::size(choice.others))
         choice.others[choice.other_count++] = candidate.charset;
     }
   }
@@ -729,7 +750,6 @@ CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::str
   // judged.
   constexpr size_t kJudged = 1 << 16;
   constexpr size_t kWord = 256;
-  const CountryDomain* const country = CountryOf(bytes);
   if (bytes.size() > 2 * kJudged) {
     const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t first = static_cast<size_t>(AsciiEnd(begin, begin + bytes.size()) - begin);
@@ -739,7 +759,7 @@ CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::str
     const size_t to = first + kJudged;
     if (to < bytes.size()) {
       const CharsetChoice choice =
-          ChooseFor(bytes.substr(from, to - from), true, country, charsets, text);
+          ChooseFor(bytes.substr(from, to - from), true, bytes, charsets, text);
       const bool whole = choice.charset == Charset::Utf8
                              ? IsValidUtf8(bytes)
                              : IsLegacy(choice.charset) &&
@@ -747,7 +767,7 @@ CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::str
       if (whole) return choice;
     }
   }
-  return ChooseFor(bytes, false, country, charsets, text);
+  return ChooseFor(bytes, false, bytes, charsets, text);
 }
 
 }  // namespace tarvik::reading

@@ -340,6 +340,16 @@ TEST_F(ReaderTest, ReadsEachCharsetAndSaysWhenItIsUnsure) {
        "http://a.b/扁积面.mp4",
        {"name read as GBK; it may be Big5, EUC-JP, EUC-KR"}},
       {"http://a.b/\xB1\xE2\xBB\xFD\xC3\xE6.mp4", Charset::EucKr, "http://a.b/기생충.mp4", {}},
+      // One decision for the whole address: a folder or a query value that
+      // only GBK reads well settles the name's charset too.
+      {"http://a.b/\xD6\xD0\xCE\xC4/\xC4\xE3\xBA\xC3.txt",
+       Charset::Auto,
+       "http://a.b/中文/你好.txt",
+       {}},
+      {"http://a.b/\xC4\xE3\xBA\xC3.txt?t=\xD6\xD0\xCE\xC4",
+       Charset::Auto,
+       "http://a.b/你好.txt?t=中文",
+       {}},
       // A server names its files in its country's charset: a reading in it
       // takes a tie, and other countries' charsets go unnamed, but GBK,
       // which servers everywhere carry, and UTF-8.
