@@ -7,26 +7,31 @@
 #       -DCHROMIUM=dir -DFIREFOX=dir -DZIP=x.zip -DFIREFOX_ZIP=y.zip -DLIMIT=N -P assemble.cmake
 cmake_minimum_required(VERSION 3.25)
 
+include("${WEB_DIR}/fill.cmake")
+
 set(files
-    background.js content.js content.css texts.js popup.html popup.js options.html options.js ui.css open.js
+    background.js content.js content.css texts.js popup.js options.js ui.css open.js
     _locales/en/messages.json _locales/zh_CN/messages.json _locales/zh_TW/messages.json)
 
 # The Tarvik page as a page of the extension: the page's own HTML with its
 # style and scripts as files, since extension pages run no inline script.
-file(READ "${WEB_DIR}/page.html" page)
-foreach(placeholder "<style>/*STYLE*/</style>" "<script>/*SCRIPT*/</script>")
-  string(FIND "${page}" "${placeholder}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "page.html has no ${placeholder}")
-  endif()
-endforeach()
-string(REPLACE "<style>/*STYLE*/</style>" "<link rel=\"stylesheet\" href=\"page.css\">" page "${page}")
-string(REPLACE "<script>/*SCRIPT*/</script>"
-               "<script src=\"engine.js\"></script><script src=\"page.js\"></script><script src=\"open.js\"></script>"
-               page "${page}")
+tarvik_read_with_charsets(page "${WEB_DIR}/page.html")
+tarvik_fill(page page.html "<style>/*STYLE*/</style>" "<link rel=\"stylesheet\" href=\"page.css\">")
+tarvik_fill(page page.html "<script>/*SCRIPT*/</script>"
+            "<script src=\"engine.js\"></script><script src=\"page.js\"></script><script src=\"open.js\"></script>")
 string(REGEX REPLACE "<meta http-equiv=\"Content-Security-Policy\"[^>]*>"
                      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; img-src data:; base-uri 'none'; form-action 'none'\">"
                      page "${page}")
+
+# The popup and the options page: each one's body in the frame they share
+# (ui.html), the options page's default charset with the page's choices.
+file(READ "${SOURCE_DIR}/ui.html" frame)
+file(READ "${SOURCE_DIR}/popup.html" body)
+set(popup "${frame}")
+tarvik_fill(popup ui.html "<!--BODY-->\n" "${body}")
+tarvik_read_with_charsets(body "${SOURCE_DIR}/options.html")
+set(options "${frame}")
+tarvik_fill(options ui.html "<!--BODY-->\n" "${body}")
 
 file(READ "${SOURCE_DIR}/manifest.json" manifest)
 string(JSON manifest SET "${manifest}" version "\"${VERSION}\"")
@@ -55,6 +60,8 @@ foreach(target CHROMIUM FIREFOX)
   endforeach()
   file(COPY "${ENGINE}" "${WEB_DIR}/page.css" "${WEB_DIR}/page.js" DESTINATION "${dir}")
   file(WRITE "${dir}/tarvik.html" "${page}")
+  file(WRITE "${dir}/popup.html" "${popup}")
+  file(WRITE "${dir}/options.html" "${options}")
   file(COPY "${ICONS}/16.png" "${ICONS}/32.png" "${ICONS}/48.png" "${ICONS}/128.png" DESTINATION "${dir}/icons")
 endforeach()
 file(WRITE "${CHROMIUM}/manifest.json" "${manifest}\n")

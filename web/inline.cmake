@@ -4,7 +4,8 @@
 # whose own text starts the page's Web Worker: the module is in the page once.
 # cmake -DSOURCE_DIR=web -DMODULE=tarvik.js -DOUTPUT=tarvik.html [-DENGINE=engine.js] -DLIMIT=N
 #       -P inline.cmake
-file(READ "${SOURCE_DIR}/page.html" page)
+include("${CMAKE_CURRENT_LIST_DIR}/fill.cmake")
+tarvik_read_with_charsets(page "${SOURCE_DIR}/page.html")
 file(READ "${SOURCE_DIR}/page.css" style)
 file(READ "${MODULE}" module)
 file(READ "${SOURCE_DIR}/api.js" api)
@@ -16,14 +17,8 @@ string(FIND "${scripts}" "</script" closing)
 if(NOT closing EQUAL -1)
   message(FATAL_ERROR "A script holds \"</script\", which would end it inside the page")
 endif()
-foreach(placeholder "/*STYLE*/" "/*SCRIPT*/")
-  string(FIND "${page}" "${placeholder}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "page.html has no ${placeholder}")
-  endif()
-endforeach()
-string(REPLACE "/*STYLE*/" "${style}" page "${page}")
-string(REPLACE "/*SCRIPT*/" "${scripts}" page "${page}")
+tarvik_fill(page page.html "/*STYLE*/" "${style}")
+tarvik_fill(page page.html "/*SCRIPT*/" "${scripts}")
 file(WRITE "${OUTPUT}" "${page}")
 # The engine alone, for the browser extension's worker and its copy of the
 # page, which run no inline script.
