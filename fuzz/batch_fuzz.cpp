@@ -16,6 +16,7 @@
 #include "fuzz/fuzz_check.h"
 #include "reading/batch.h"
 #include "reading/forms.h"
+#include "reading/lines.h"
 #include "reading/request.h"
 
 namespace {
@@ -73,15 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tarvik::cli::StringOutput out;
     tarvik::cli::StringOutput messages;
     uint64_t failures = 0;
-    long long number = 0;
-    for (size_t at = 0; at < text.size();) {
-      size_t end = text.find('\n', at);
-      if (end == text.npos) end = text.size();
-      std::string_view line = text.substr(at, end - at);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      failures += converter.Convert(line, ++number, out, messages);
-      at = end + 1;
-    }
+    tarvik::reading::ForEachLine(text, [&](std::string_view line, long long number) {
+      failures += converter.Convert(line, number, out, messages);
+    });
     failures += converter.Finish(out, messages);
     FUZZ_CHECK(out.text == rows.written);
     FUZZ_CHECK(failures == rows.not_written);

@@ -7,6 +7,7 @@
 #include "conversion/base64.h"
 #include "conversion/link_schemes.h"
 #include "reading/forms.h"
+#include "reading/lines.h"
 #include "reading/wrappers.h"
 
 namespace tarvik::reading {
@@ -177,15 +178,7 @@ void Batch::Finish(BatchSink& sink) {
 }
 
 void Batch::ReadText(std::string_view text, BatchSink& sink) {
-  long long number = 0;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == text.npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    Feed(line, ++number, sink);
-    at = end + 1;
-  }
+  ForEachLine(text, [&](std::string_view line, long long number) { Feed(line, number, sink); });
   Finish(sink);
 }
 

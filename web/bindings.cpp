@@ -23,6 +23,7 @@
 #include "reading/batch.h"
 #include "reading/extract.h"
 #include "reading/forms.h"
+#include "reading/lines.h"
 #include "reading/reader.h"
 #include "reading/request.h"
 #include "reading/warnings.h"
@@ -266,15 +267,8 @@ void RunFind(std::string_view text) {
   pasted.count = 0;
   pasted.first.clear();
   reading::Extractor extractor;
-  long long number = 0;
-  for (size_t at = 0;;) {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    extractor.Feed(line, ++number, pasted);
-    if (end == text.size()) break;
-    at = end + 1;
-  }
+  reading::ForEachLine(
+      text, [&](std::string_view line, long long number) { extractor.Feed(line, number, pasted); });
   extractor.Finish(pasted);
 }
 
