@@ -15,10 +15,23 @@ TARVIK_BASE64_TARGET_BEGIN("avx2")
 namespace tarvik::base64_blocks {
 namespace {
 
+// The ranges of the alphabet as compare masks test them. A range test
+// x - low < count, unsigned, is done on signed bytes as
+// x + (128 - low) < count - 128, taken the other way round: the mask marks
+// the characters outside the range. A blend per range puts the offset that
+// turns its characters into their values, over the offset -128 of the
+// characters outside every range; adding the offsets with signed saturation
+// leaves those with the top bit set: the values of stop characters are
+// negative, those of alphabet characters 0-63.
+struct CompareRanges {
+  __m256i upper_bias, lower_bias, digit_bias, letter_limit, digit_limit, plus, slash;
+  __m256i upper_offset, lower_offset, digit_offset, plus_offset, slash_offset, stop_offset;
+};
+
 struct V256 {
   using Reg = __m256i;
   using Bits = uint32_t;
-  using Constants = CompareRanges<V256>;
+  using Constants = CompareRanges;
   using Classified = Reg;
   static constexpr uint32_t kChars = 32;
   static constexpr bool kMasked = false;
@@ -37,25 +50,36 @@ struct V256 {
     __asm__("" : "+x"(v));
     return v;
   }
-  static Reg Add(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
-  static Reg AddSaturated(Reg a, Reg b) { return _mm256_adds_epi8(a, b); }
-  static Reg CmpGt(Reg a, Reg b) { return _mm256_cmpgt_epi8(a, b); }
-  static Reg CmpEq(Reg a, Reg b) { return _mm256_cmpeq_epi8(a, b); }
-  // One blend per range, starting from the stop offset.
-  static Reg Offset(int offset) { return Broadcast(offset); }
-  static Reg OffsetUnless(Reg outside, Reg offset, Reg stop) {
-    return _mm256_blendv_epi8(offset, stop, outside);
+  static Constants MakeConstants() {
+    CompareRanges r;
+    r.upper_bias = Kept(Broadcast(128 - 'A'));
+    r.lower_bias = Kept(Broadcast(128 - 'a'));
+    r.digit_bias = Kept(Broadcast(128 - '0'));
+    r.letter_limit = Kept(Broadcast(26 - 129));
+    r.digit_limit = Kept(Broadcast(10 - 129));
+    r.plus = Kept(Broadcast('+'));
+    r.slash = Kept(Broadcast('/'));
+    r.upper_offset = Kept(Broadcast(-'A'));
+    r.lower_offset = Kept(Broadcast(26 - 'a'));
+    r.digit_offset = Kept(Broadcast(52 - '0'));
+    r.plus_offset = Kept(Broadcast(62 - '+'));
+    r.slash_offset = Kept(Broadcast(63 - '/'));
+    r.stop_offset = Kept(Broadcast(-128));
+    return r;
   }
-  static Reg MergeUnless(Reg outside, Reg offset, Reg rest) {
-    return _mm256_blendv_epi8(offset, rest, outside);
+  // The values of a block's characters, negative for stop characters.
+  static Reg Classify(Reg c, const Constants& r) {
+    const Reg not_upper = _mm256_cmpgt_epi8(_mm256_add_epi8(c, r.upper_bias), r.letter_limit);
+    const Reg not_lower = _mm256_cmpgt_epi8(_mm256_add_epi8(c, r.lower_bias), r.letter_limit);
+    const Reg not_digit = _mm256_cmpgt_epi8(_mm256_add_epi8(c, r.digit_bias), r.digit_limit);
+    // The ranges are disjoint: each blend puts its offset where its range is.
+    Reg offsets = _mm256_blendv_epi8(r.upper_offset, r.stop_offset, not_upper);
+    offsets = _mm256_blendv_epi8(r.lower_offset, offsets, not_lower);
+    offsets = _mm256_blendv_epi8(r.digit_offset, offsets, not_digit);
+    offsets = _mm256_blendv_epi8(offsets, r.plus_offset, _mm256_cmpeq_epi8(c, r.plus));
+    offsets = _mm256_blendv_epi8(offsets, r.slash_offset, _mm256_cmpeq_epi8(c, r.slash));
+    return _mm256_adds_epi8(c, offsets);
   }
-  static Reg MergeWhere(Reg inside, Reg offset, Reg rest) {
-    return _mm256_blendv_epi8(rest, offset, inside);
-  }
-  static Reg Offsets(Reg merged, Reg /*stop*/) { return merged; }
-
-  static Constants MakeConstants() { return MakeCompareRanges<V256>(); }
-  static Reg Classify(Reg c, const Constants& k) { return ClassifyByCompares<V256>(c, k); }
   static Bits StopBits(Reg values) { return static_cast<Bits>(_mm256_movemask_epi8(values)); }
   using StopSet = Reg;
   static StopSet StopsOf(Reg values) { return values; }

@@ -1,6 +1,5 @@
 // The shape that every vector path's block loops share, written once: the
-// decoding loop with its last block, the encoding loop, and the
-// classification by compare masks of the SSSE3 and AVX2 paths. The paths
+// decoding loop with its last block and the encoding loop. The paths
 // differ only in a small set of primitives over their register: a struct
 // (V128 here, V256 and the AVX-512 ones in their files) whose members the
 // templates below call.
@@ -40,57 +39,21 @@ inline uint32_t BytesBeforeStop(Bits stops) {
   return 3 * (stop / 4) + (before > 1 ? before - 1 : 0);
 }
 
-// The ranges of the alphabet as compare masks test them, for the paths
-// without mask registers. A range test x - low < count, unsigned, is done on
-// signed bytes as x + (128 - low) < count - 128, taken the other way round:
-// the mask marks the characters outside the range, which the 128-bit
-// instructions, whose first operand is also their result, then use without
-// a copy. Each range's mask puts the offset that turns its characters into
-// their values; characters outside every range get the offset -128, and
-// adding it with signed saturation leaves them with the top bit set: the
-// values of stop characters are negative, those of alphabet characters 0-63.
-template <typename V>
-struct CompareRanges {
-  using Reg = typename V::Reg;
-  Reg upper_bias, lower_bias, digit_bias, letter_limit, digit_limit, plus, slash;
-  Reg upper_offset, lower_offset, digit_offset, plus_offset, slash_offset, stop_offset;
+// The ranges of the alphabet as the 128-bit loops test them, with no mask
+// and no blend: each range gives every character a candidate, its value where
+// the character lies in the range and 128 or more elsewhere, and the
+// smallest of the candidates is the character's value: 0-63, or 128 and more
+// (negative) for a stop character. A range low-high gets its candidates from
+// two signed saturating steps: adding 127 - high puts high at 127 and what
+// lies above it at -128 and beyond, and subtracting 128 - count, saturating,
+// leaves the range at 0 to count - 1 and everything else negative; adding its
+// first value, unsigned and saturating, then keeps the rest at 128 and more.
+// "+" and "/" take their equality masks (-1 where they stand) flipped by the
+// complement of their values.
+struct CandidateRanges {
+  __m128i upper_top, lower_top, digit_top, letter_span, digit_span, lower_first, digit_first, plus,
+      slash, not_plus_value, not_slash_value;
 };
-
-template <typename V>
-inline CompareRanges<V> MakeCompareRanges() {
-  CompareRanges<V> r;
-  r.upper_bias = V::Kept(V::Broadcast(128 - 'A'));
-  r.lower_bias = V::Kept(V::Broadcast(128 - 'a'));
-  r.digit_bias = V::Kept(V::Broadcast(128 - '0'));
-  r.letter_limit = V::Kept(V::Broadcast(26 - 129));
-  r.digit_limit = V::Kept(V::Broadcast(10 - 129));
-  r.plus = V::Kept(V::Broadcast('+'));
-  r.slash = V::Kept(V::Broadcast('/'));
-  r.upper_offset = V::Kept(V::Offset(-'A'));
-  r.lower_offset = V::Kept(V::Offset(26 - 'a'));
-  r.digit_offset = V::Kept(V::Offset(52 - '0'));
-  r.plus_offset = V::Kept(V::Offset(62 - '+'));
-  r.slash_offset = V::Kept(V::Offset(63 - '/'));
-  r.stop_offset = V::Kept(V::Broadcast(-128));
-  return r;
-}
-
-// The values of a block's characters, negative for stop characters.
-template <typename V>
-inline typename V::Reg ClassifyByCompares(typename V::Reg c, const CompareRanges<V>& r) {
-  const auto not_upper = V::CmpGt(V::Add(c, r.upper_bias), r.letter_limit);
-  const auto not_lower = V::CmpGt(V::Add(c, r.lower_bias), r.letter_limit);
-  const auto not_digit = V::CmpGt(V::Add(c, r.digit_bias), r.digit_limit);
-  const auto plus = V::CmpEq(c, r.plus);
-  const auto slash = V::CmpEq(c, r.slash);
-  // The ranges are disjoint: each step puts its offset where its range is.
-  auto offsets = V::OffsetUnless(not_upper, r.upper_offset, r.stop_offset);
-  offsets = V::MergeUnless(not_lower, r.lower_offset, offsets);
-  offsets = V::MergeUnless(not_digit, r.digit_offset, offsets);
-  offsets = V::MergeWhere(plus, r.plus_offset, offsets);
-  offsets = V::MergeWhere(slash, r.slash_offset, offsets);
-  return V::AddSaturated(c, V::Offsets(offsets, r.stop_offset));
-}
 
 // Blocks in flight in the main loops: each is stored as soon as it is
 // decoded, its stop characters gathered with the others' and tested once
@@ -218,7 +181,7 @@ inline void CopyAtMost32(unsigned char* out, const unsigned char* in, uint32_t s
 struct V128 {
   using Reg = __m128i;
   using Bits = uint32_t;
-  using Constants = CompareRanges<V128>;
+  using Constants = CandidateRanges;
   using Classified = Reg;
   static constexpr uint32_t kChars = 16;
   static constexpr bool kMasked = false;
@@ -238,27 +201,32 @@ struct V128 {
     __asm__("" : "+x"(v));
     return v;
   }
-  static Reg Add(Reg a, Reg b) { return _mm_add_epi8(a, b); }
-  static Reg AddSaturated(Reg a, Reg b) { return _mm_adds_epi8(a, b); }
-  static Reg CmpGt(Reg a, Reg b) { return _mm_cmpgt_epi8(a, b); }
-  static Reg CmpEq(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
-  // Without a blend, the offsets are merged by or into zero, each kept with
-  // its top bit flipped, and flipped back at the end: zero, no range's, ends
-  // as the stop offset -128.
-  static Reg Offset(int offset) { return Broadcast(offset ^ 0x80); }
-  static Reg OffsetUnless(Reg outside, Reg offset, Reg /*stop*/) {
-    return _mm_andnot_si128(outside, offset);
+  static Constants MakeConstants() {
+    CandidateRanges r;
+    r.upper_top = Kept(Broadcast(127 - 'Z'));
+    r.lower_top = Kept(Broadcast(127 - 'z'));
+    r.digit_top = Kept(Broadcast(127 - '9'));
+    r.letter_span = Kept(Broadcast(128 - 26));
+    r.digit_span = Kept(Broadcast(128 - 10));
+    r.lower_first = Kept(Broadcast(26));
+    r.digit_first = Kept(Broadcast(52));
+    r.plus = Kept(Broadcast('+'));
+    r.slash = Kept(Broadcast('/'));
+    r.not_plus_value = Kept(Broadcast(~62));
+    r.not_slash_value = Kept(Broadcast(~63));
+    return r;
   }
-  static Reg MergeUnless(Reg outside, Reg offset, Reg rest) {
-    return _mm_or_si128(_mm_andnot_si128(outside, offset), rest);
+  static Reg Classify(Reg c, const Constants& r) {
+    // The upper-case letters' first value is 0: no third step.
+    const Reg upper = _mm_subs_epi8(_mm_add_epi8(c, r.upper_top), r.letter_span);
+    const Reg lower =
+        _mm_adds_epu8(_mm_subs_epi8(_mm_add_epi8(c, r.lower_top), r.letter_span), r.lower_first);
+    const Reg digit =
+        _mm_adds_epu8(_mm_subs_epi8(_mm_add_epi8(c, r.digit_top), r.digit_span), r.digit_first);
+    const Reg plus = _mm_xor_si128(_mm_cmpeq_epi8(c, r.plus), r.not_plus_value);
+    const Reg slash = _mm_xor_si128(_mm_cmpeq_epi8(c, r.slash), r.not_slash_value);
+    return _mm_min_epu8(_mm_min_epu8(_mm_min_epu8(upper, lower), _mm_min_epu8(digit, plus)), slash);
   }
-  static Reg MergeWhere(Reg inside, Reg offset, Reg rest) {
-    return _mm_or_si128(_mm_and_si128(inside, offset), rest);
-  }
-  static Reg Offsets(Reg merged, Reg stop) { return _mm_xor_si128(merged, stop); }
-
-  static Constants MakeConstants() { return MakeCompareRanges<V128>(); }
-  static Reg Classify(Reg c, const Constants& k) { return ClassifyByCompares<V128>(c, k); }
   static Bits StopBits(Reg values) { return static_cast<Bits>(_mm_movemask_epi8(values)); }
   using StopSet = Reg;
   static StopSet StopsOf(Reg values) { return values; }
