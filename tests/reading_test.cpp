@@ -381,6 +381,16 @@ TEST_F(ReaderTest, ReadsEachCharsetAndSaysWhenItIsUnsure) {
        Charset::Auto,
        "http://dl.example.com.tw/黑貓.mp3",
        {"name read as Big5; it may be GBK"}},
+      // Kana tell a Japanese name, but a Chinese server names Japanese files
+      // in GBK: on its host the tie goes to GBK.
+      {"http://a.b/\xC7\xA7\xA4\xC8.mkv",
+       Charset::Auto,
+       "http://a.b/認と.mkv",
+       {"name read as EUC-JP; it may be GBK"}},
+      {"http://dl.example.cn/\xC7\xA7\xA4\xC8.mkv",
+       Charset::Auto,
+       "http://dl.example.cn/千と.mkv",
+       {}},
       // No tie: a clearly better reading wins whatever the host.
       {"http://dl.example.kr/\xD6\xD0\xCE\xC4.txt",
        Charset::Auto,
