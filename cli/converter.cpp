@@ -102,6 +102,13 @@ Converter::Converter(const Options& options, reading::Charsets& charsets)
 
 uint64_t Converter::Convert(std::string_view input, long long number, Output& out,
                             Output& messages) {
+  // What the last input's conversion kept is dead now: storage that a far
+  // longer one left goes back, also where this input takes the short way.
+  reader_.GiveBackLeftOver(input.size(), reading_);
+  if (kept_.Fits(input.size())) {
+    for (std::string* kept : {&room_, &line_, &name_.text, &name_.room})
+      FitKeptStorage(*kept, input.size());
+  }
   if (!options_.extract) {
     if (short_way_ && WriteEveryday(input, out)) return 0;
     return ConvertOne(input, number, out, messages);

@@ -15,6 +15,7 @@
 #include "cli/link_output.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "conversion/kept_storage.h"
 #include "reading/charsets.h"
 #include "reading/batch.h"
 #include "reading/reader.h"
@@ -81,6 +82,7 @@ class Converter : private reading::BatchSink {
   // address), or a request, no charset to convert, no --extract.
   const bool short_way_;
   std::string room_;
+  KeptStorageWatch kept_;
 };
 
 }  // namespace tarvik::cli

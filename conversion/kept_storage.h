@@ -24,4 +24,31 @@ inline void FitKeptStorage(std::string& text, size_t need) {
   text.swap(fitted);
 }
 
+// For storage that grows with the inputs it is kept for, to a few times
+// (kKeptPerNeededByte) the longest: tells, at one comparison an input, when
+// it may have become far larger than the next input needs, so that only then
+// each piece of it is fitted (FitKeptStorage). That is after an input long
+// enough to grow storage past the bound always kept, at the first far
+// shorter one.
+class KeptStorageWatch {
+ public:
+  // Whether the storage kept from earlier inputs is to be fitted to an input
+  // of `input_size` bytes, now that it comes.
+  bool Fits(size_t input_size) {
+    if (input_size > longest_) {
+      longest_ = input_size;
+      return false;
+    }
+    if (longest_ == kShortest || input_size >= longest_ / kKeptPerNeededByte) return false;
+    longest_ = input_size > kShortest ? input_size : kShortest;
+    return true;
+  }
+
+ private:
+  // Inputs up to this long grow no storage past the bound always kept.
+  static constexpr size_t kShortest = kAlwaysKeptBytes / kKeptPerNeededByte;
+  // The longest input since storage was last fitted, or kShortest.
+  size_t longest_ = kShortest;
+};
+
 }  // namespace tarvik

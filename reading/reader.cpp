@@ -58,6 +58,14 @@ void Reader::Fail(Warning finding, Reading& reading) const {
   if (!reading.error) reading.error = std::move(finding);
 }
 
+// Before an input is read, what is kept from the last one is dead. None of
+// it needs more than a few times the input's size (a name read from GBK: 3
+// bytes for each 2).
+void Reader::FitStorage(size_t input_size, Reading& reading) {
+  for (std::string* kept : {&reading.bytes, &reading.converted, &link_, &inner_, &room_})
+    FitKeptStorage(*kept, input_size);
+}
+
 void Reader::Clear(Reading& reading) {
   reading.form = ConverterField::Plain;
   reading.bytes.clear();
@@ -74,6 +82,7 @@ void Reader::Clear(Reading& reading) {
 // charset to decide (an everyday link's address is printable ASCII; an
 // address is taken as it stands).
 void Reader::Read(std::string_view input, Reading& reading) {
+  GiveBackLeftOver(input.size(), reading);
   if (!IsLegacy(options_.charset)) {
     const Charset charset = options_.charset == Charset::Raw ? Charset::Raw : Charset::Utf8;
     // Taken as one form, an input is an everyday link of that form's own, or
@@ -109,6 +118,7 @@ void Reader::Read(std::string_view input, Reading& reading) {
 // link is repaired, checked and unwrapped; last, the address's charset, and
 // the characters it hides.
 void Reader::ReadInFull(std::string_view input, Reading& reading) {
+  GiveBackLeftOver(input.size(), reading);
   Clear(reading);
   if (options_.from) {
     ReadAsField(*options_.from, input, reading);

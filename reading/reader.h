@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "conversion/converter_field.h"
+#include "conversion/kept_storage.h"
 #include "reading/charsets.h"
 #include "reading/forms.h"
 #include "reading/warnings.h"
@@ -45,7 +46,8 @@ struct ReadOptions {
   bool strict = false;
 };
 
-// One input, read. Reused from one input to the next: its storage stays.
+// One input, read. Reused from one input to the next: its storage stays,
+// but for what a far larger input left, which the next read gives back.
 struct Reading {
   // The outermost form of the input.
   ConverterField form = ConverterField::Plain;
@@ -84,7 +86,10 @@ class Reader {
  public:
   Reader(const ReadOptions& options, Charsets& charsets);
 
-  // Reads `input` into `reading`. `input` must not lie in `reading`.
+  // Reads `input` into `reading`. `input` must not lie in `reading`. The
+  // storage that `reading` and this reader keep stays for the next input,
+  // unless it is far larger than `input` needs (conversion/kept_storage.h):
+  // after one huge input, everyday ones do not hold on to its memory.
   void Read(std::string_view input, Reading& reading);
 
   // Read, always the whole way: the same result, without the shortcut that
@@ -100,9 +105,19 @@ class Reader {
   // Whether a link of `field` carries the address of `reading`.
   static bool Carries(ConverterField field, const Reading& reading);
 
+  // Gives back the storage of `reading` and of this reader that a far longer
+  // input left, far larger than an input of `input_size` bytes needs; the
+  // contents of `reading` may be lost. Read does it first; a caller that
+  // skips Read for an input (taking a short way of its own) calls it
+  // instead.
+  void GiveBackLeftOver(size_t input_size, Reading& reading) {
+    if (kept_.Fits(input_size)) FitStorage(input_size, reading);
+  }
+
  private:
   void Report(Warning finding, Reading& reading) const;
   void Fail(Warning finding, Reading& reading) const;
+  void FitStorage(size_t input_size, Reading& reading);
   static void Clear(Reading& reading);
   void ReadAsField(ConverterField field, std::string_view input, Reading& reading);
   void ReadPlain(std::string_view text, const Recognised& recognised, Reading& reading);
@@ -121,6 +136,7 @@ class Reader {
   std::string room_;
   std::vector<WarningCode> repairs_;
   std::vector<Warning> findings_;
+  KeptStorageWatch kept_;
 };
 
 }  // namespace tarvik::reading

@@ -7,9 +7,12 @@
 #include "cli/converter.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/output_forms.h"
+#include "conversion/kept_storage.h"
 #include "platform/system_charsets.h"
 #include "conversion/link_schemes.h"
 #include "reading/charsets.h"
+#include "tests/counting_new.h"
 #include "tests/worked_examples.h"
 
 namespace tarvik::cli {
@@ -400,6 +403,52 @@ TEST(Converter, CharsetDecidesTheBytesOfTheAddress) {
   };
   for (const Case& c : cases)
     Check(c);
+}
+
+// After one huge input, an everyday one leaves the converter holding no more
+// than before the huge one, but for the storage that always stays: the
+// memory of a 3 MiB line goes back, in every form it is read as and written
+// to, the short way or the full way. (With --extract the batch remembers each
+// distinct address it has seen, huge ones too.)
+TEST(Converter, GivesBackWhatAHugeInputLeft) {
+  struct Discard final : Output {
+    void Overflow(std::string_view /*bytes*/) override {}
+  };
+  const auto huge = [](std::string_view piece) {
+    std::string address = "http://example.com/";
+    while (address.size() < (3u << 20))
+      address += piece;
+    return address + ".zip";
+  };
+  const std::string gbk_bytes = huge("\xB2\xE2");
+  std::string unpadded = BuildLink(F::Qqdl, huge("f") + "ab");
+  while (unpadded.back() == '=')
+    unpadded.pop_back();
+  const struct {
+    std::string huge;
+    std::string everyday;
+  } inputs[] = {
+      {huge("f"), "http://a.b/c.zip"},
+      {BuildLink(F::Thunder, huge("f")), BuildLink(F::Thunder, "http://a.b/c.zip")},
+      {huge("%B2%E2"), "http://a.b/%B2%E2.zip"},
+      {BuildLink(F::Thunder, gbk_bytes), BuildLink(F::Thunder, "http://a.b/\xB2\xE2.zip")},
+      {unpadded, "qqdl://aHR0cDovL2EuYi9j"},
+  };
+  platform::SystemCharsets charsets;
+  for (const OutputFormRow& form : kOutputForms) {
+    const Options options = Parse({"--to", form.name});
+    Converter converter(options, charsets);
+    Discard out;
+    Discard messages;
+    for (const auto& input : inputs) {
+      converter.Convert(input.everyday, 1, out, messages);
+      const size_t before = testing::g_live_bytes;
+      converter.Convert(input.huge, 2, out, messages);
+      converter.Convert(input.everyday, 3, out, messages);
+      EXPECT_LT(testing::g_live_bytes, before + kAlwaysKeptBytes)
+          << "--to " << form.name << ", " << input.everyday;
+    }
+  }
 }
 
 }  // namespace
