@@ -10,6 +10,7 @@
 // zero byte, so none holds one).
 
 #include <emscripten.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "conversion/converter_field.h"
+#include "conversion/kept_storage.h"
 #include "conversion/link_schemes.h"
 #include "reading/batch.h"
 #include "reading/extract.h"
@@ -90,6 +92,7 @@ struct Change {
   // Whether the readable address is text; taken during the call, while the
   // input it may view is there.
   bool text_is_valid = true;
+  KeptStorageWatch kept;
 };
 
 Change& TheChange() {
@@ -97,8 +100,19 @@ Change& TheChange() {
   return change;
 }
 
+// A call's results stay until the next call of its kind, which first gives
+// back what a far longer input made them grow to (the reader gives back its
+// own). The module's memory itself never shrinks, but what is given back
+// serves the next conversion: a huge paste, then a huge batch, do not each
+// keep memory of their own.
 void RunChange(int source, std::string_view input, int charset) {
   Change& change = TheChange();
+  if (change.kept.Fits(input.size())) {
+    for (std::string& text : change.texts)
+      FitKeptStorage(text, input.size());
+    for (std::string* kept : {&change.request, &change.name.text, &change.name.room})
+      FitKeptStorage(*kept, input.size());
+  }
   change.options.charset = CharsetOfSwitch(charset);
   change.reader.Read(input, change.reading);
   reading::Reading& reading = change.reading;
@@ -137,6 +151,8 @@ void RunChange(int source, std::string_view input, int charset) {
   change.request.clear();
   reading::AppendRequest(change.request, reading.bytes);
   change.text_is_valid = reading::IsValidUtf8(reading.Text());
+  // The links were copied into the texts: what they were built in is free.
+  change.links.GiveBackUnneeded();
 }
 
 // The batch panel: the reading library's batch (reading/batch.h), packed for
@@ -152,6 +168,7 @@ struct Batch final : reading::BatchSink {
   // The current row's aria2 entry, kept for both the file and the row.
   std::string entry;
   reading::BatchCounts counts;
+  KeptStorageWatch kept;
 
   void Row(reading::BatchRow& row) override;
 };
@@ -237,6 +254,11 @@ void Batch::Row(reading::BatchRow& row) {
 
 void RunBatch(std::string_view text, int charset) {
   Batch& batch = TheBatch();
+  if (batch.kept.Fits(text.size())) {
+    for (std::string* kept :
+         {&batch.table, &batch.list, &batch.aria2, &batch.message, &batch.entry})
+      FitKeptStorage(*kept, text.size());
+  }
   batch.options.charset = CharsetOfSwitch(charset);
   batch.table.clear();
   batch.list.clear();
@@ -265,6 +287,7 @@ Pasted& ThePasted() {
 void RunFind(std::string_view text) {
   Pasted& pasted = ThePasted();
   pasted.count = 0;
+  FitKeptStorage(pasted.first, text.size());
   pasted.first.clear();
   reading::Extractor extractor;
   reading::ForEachLine(
@@ -403,6 +426,12 @@ EMSCRIPTEN_KEEPALIVE int tarvik_find_count() {
 // The first, as it stands in the text.
 EMSCRIPTEN_KEEPALIVE const char* tarvik_find_first() {
   return ThePasted().first.c_str();
+}
+
+// The bytes of the module's heap that are in use: what its results and
+// storage hold (the memory itself only grows).
+EMSCRIPTEN_KEEPALIVE size_t tarvik_heap_in_use() {
+  return static_cast<size_t>(mallinfo().uordblks);
 }
 
 }  // extern "C"

@@ -11,7 +11,8 @@ const path = require('node:path');
 const root = path.join(__dirname, '..', '..');
 const modulePath = process.env.TARVIK_MODULE || path.join(root, 'build', 'web', 'web', 'tarvik.js');
 const { TarvikApi } = require(process.env.TARVIK_API || path.join(root, 'web', 'api.js'));
-const api = TarvikApi(require(modulePath)());
+const tarvikModule = require(modulePath)();
+const api = TarvikApi(tarvikModule);
 
 const b64 = bytes => Buffer.from(bytes).toString('base64');
 const ascii = text => Buffer.from(text, 'latin1');
@@ -380,4 +381,27 @@ test('change: what a downloader is handed, and the name to save it under', () =>
   const cut = api.change('qqdl', linksOf(ascii('http://a.b/' + long)).qqdl, 'auto');
   assert.equal(Buffer.byteLength(cut.fileName), 249);
   assert.deepEqual(cut.nameNotes, [{ en: 'file name cut in the middle to 249 bytes', zh: '文件名过长，已从中间截短到 249 字节' }]);
+});
+
+test('after a huge conversion, an everyday one gives its memory back', () => {
+  const huge = 'http://example.com/' + 'f'.repeat(3 << 20) + '.zip';
+  const gbkHuge = linksOf(concat('http://example.com/', Buffer.alloc(3 << 20, 0xb2), '.zip')).thunder;
+  const everyday = 'http://a.b/c.zip';
+  const kept = 1 << 20;
+  // Each call of a kind, huge, then everyday.
+  const calls = [
+    ['change from the plain field', text => api.change('plain', text, 'auto')],
+    ['change from a link field', text => api.change('thunder', text, 'auto')],
+    ['batch', text => api.batch(text, 'auto')],
+    ['find', text => api.find(text)],
+  ];
+  for (const [what, call] of calls) {
+    for (const input of [huge, linksOf(ascii(huge)).thunder, gbkHuge]) {
+      call(everyday);
+      const before = tarvikModule._tarvik_heap_in_use();
+      call(input);
+      call(everyday);
+      assert.ok(tarvikModule._tarvik_heap_in_use() < before + kept, `${what}, ${input.slice(0, 12)}: ${tarvikModule._tarvik_heap_in_use() - before} bytes more`);
+    }
+  }
 });
