@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -754,9 +755,34 @@ void Extractor::Continue(std::string_view line, long long number, FoundSink& sin
 }
 
 bool DistinctAddresses::Insert(std::string_view bytes) {
-  if (seen_.count(bytes) > 0) return false;
-  seen_.insert(Keep(bytes));
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.bytes.data() != nullptr) slots_[Find(slot.bytes, slot.hash)] = slot;
+    }
+  }
+  const size_t hash = std::hash<std::string_view>()(bytes);
+  Slot& slot = slots_[Find(bytes, hash)];
+  if (slot.bytes.data() != nullptr) return false;
+  slot = {hash, Keep(bytes)};
+  ++used_;
   return true;
+}
+
+bool DistinctAddresses::Contains(std::string_view bytes) const {
+  if (slots_.empty()) return false;
+  return slots_[Find(bytes, std::hash<std::string_view>()(bytes))].bytes.data() != nullptr;
+}
+
+size_t DistinctAddresses::Find(std::string_view bytes, size_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  size_t at = hash & mask;
+  while (slots_[at].bytes.data() != nullptr &&
+         (slots_[at].hash != hash || slots_[at].bytes != bytes)) {
+    at = (at + 1) & mask;
+  }
+  return at;
 }
 
 std::string_view DistinctAddresses::Keep(std::string_view bytes) {
@@ -768,7 +794,9 @@ std::string_view DistinctAddresses::Keep(std::string_view bytes) {
     room_ = blocks_.back().get();
     room_left_ = size;
   }
-  if (!bytes.empty()) std::memcpy(room_, bytes.data(), bytes.size());
+  // An empty address is kept with data, as no free slot's is.
+  if (bytes.empty()) return std::string_view("", 0);
+  std::memcpy(room_, bytes.data(), bytes.size());
   const std::string_view kept(room_, bytes.size());
   room_ += bytes.size();
   room_left_ -= bytes.size();

@@ -33,7 +33,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -100,13 +99,25 @@ class DistinctAddresses {
  public:
   // Whether `bytes` was not seen before; remembers it.
   bool Insert(std::string_view bytes);
-  bool Contains(std::string_view bytes) const { return seen_.count(bytes) > 0; }
+  bool Contains(std::string_view bytes) const;
 
  private:
+  // An address kept and its hash; a free slot's `bytes` has no data.
+  struct Slot {
+    size_t hash = 0;
+    std::string_view bytes;
+  };
+
+  // The slot that holds `bytes`, or the free one where it would go.
+  size_t Find(std::string_view bytes, size_t hash) const;
   // A copy of `bytes` in the blocks, which never move.
   std::string_view Keep(std::string_view bytes);
 
-  std::unordered_set<std::string_view> seen_;
+  // Open addressing in a power of two of slots, at most half of them used:
+  // a look is mostly one slot, where a node per address costs a few misses
+  // of the cache once the addresses are many.
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* room_ = nullptr;
   size_t room_left_ = 0;
