@@ -4,8 +4,10 @@
 // converted row, in the order of the rows, and nothing else; it fails as many
 // inputs as there are rows it does not write; and every row with an address
 // has a request of printable ASCII that percent-decodes as that address does
-// (the request keeps the escapes the address has).
+// (the request keeps the escapes the address has). The quick looks at lines
+// give what slow ones give.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include "platform/system_charsets.h"
 #include "fuzz/fuzz_check.h"
 #include "reading/batch.h"
+#include "reading/byte_classes.h"
 #include "reading/forms.h"
 #include "reading/lines.h"
 #include "reading/request.h"
@@ -52,10 +55,39 @@ struct Rows final : tarvik::reading::BatchSink {
   }
 };
 
+// The looks that pass over most of a page give what a look at each byte and
+// at each word gives: every path the masks of the bytewise one, and
+// MayHoldRows whether any word of the line MayBeRow.
+void CheckQuickLooks(std::string_view text) {
+  using tarvik::reading::ByteClassPath;
+  for (size_t at = 0; at <= text.size(); ++at) {
+    for (const ByteClassPath path : tarvik::reading::kAllByteClassPaths) {
+      if (!tarvik::reading::HasByteClassPath(path)) continue;
+      FUZZ_CHECK(tarvik::reading::Base64Bytes(text, at, path) ==
+                 tarvik::reading::Base64Bytes(text, at, ByteClassPath::Bytewise));
+      FUZZ_CHECK(tarvik::reading::SeparatorStarts(text, at, path) ==
+                 tarvik::reading::SeparatorStarts(text, at, ByteClassPath::Bytewise));
+    }
+  }
+  for (size_t at = 0; at <= text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    bool any = false;
+    for (size_t word = 0; word <= line.size() && !any;) {
+      const size_t word_end = std::min(line.find_first_of(" \t", word), line.size());
+      any = tarvik::reading::MayBeRow(line.substr(word, word_end - word));
+      word = word_end + 1;
+    }
+    FUZZ_CHECK(tarvik::reading::MayHoldRows(line) == any);
+    at = end + 1;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  CheckQuickLooks(text);
   static tarvik::platform::SystemCharsets charsets;
   for (const bool strict : {false, true}) {
     const tarvik::reading::ReadOptions options{std::nullopt, tarvik::reading::Charset::Auto,

@@ -6,6 +6,7 @@
 
 #include "conversion/base64.h"
 #include "conversion/link_schemes.h"
+#include "reading/byte_classes.h"
 #include "reading/forms.h"
 #include "reading/lines.h"
 #include "reading/wrappers.h"
@@ -88,11 +89,9 @@ bool IsAsciiAlphanumeric(char c) {
 // word: a quote or bracket of three bytes in UTF-8 and a punctuation mark.
 constexpr size_t kMostWrapperBytes = 6;
 
-// Whether `word` (no blank in it) may be an address or a damaged link, to be
-// looked at whole: past a few bytes of wrappers, it starts with "scheme:", or
-// it is Base64 text that decodes as a link's payload starts, with its
-// padding, up to a few bytes of wrappers. Most words of a page are neither,
-// and a look at their first bytes tells.
+}  // namespace
+
+// Most words of a page are neither, and a look at their first bytes tells.
 bool MayBeRow(std::string_view word) {
   if (word.size() < 8) return false;
   size_t start = 0;
@@ -114,6 +113,8 @@ bool MayBeRow(std::string_view word) {
          DecodesLikeALink(base64);
 }
 
+namespace {
+
 // Where the word of `line` (between blanks) that holds the byte at `at`
 // starts and ends.
 std::pair<size_t, size_t> WordAt(std::string_view line, size_t at) {
@@ -126,12 +127,29 @@ std::pair<size_t, size_t> WordAt(std::string_view line, size_t at) {
   return {start, end};
 }
 
-// Whether `line` holds a word that MayBeRow. Most lines of a page hold
-// neither an address nor a damaged link, and the words that may be one are
-// found without going through every word: they hold a ":", or a run of
-// Base64 as long as a link's text, of which only every kShortestLinkText-th
-// byte is looked at until one is Base64 (a run that long holds one). Each
-// word is looked at once.
+// Whether the maximal run of Base64 bytes at [start, end) of `line` may be
+// the text of a word that MayBeRow for it: at most kMostWrapperBytes before
+// it in its word, at most two pads and kMostWrapperBytes after it. Most runs
+// of a page lie in longer words, and a look at a few bytes around them tells.
+bool MayBeWordsText(std::string_view line, size_t start, size_t end) {
+  const auto is_blank = [&](size_t at) {
+    return kByteClasses[static_cast<unsigned char>(line[at])] == kBlankByte;
+  };
+  for (size_t before = 0; start - before > 0 && !is_blank(start - before - 1);) {
+    if (++before > kMostWrapperBytes) return false;
+  }
+  for (size_t after = 0; end + after < line.size() && !is_blank(end + after);) {
+    if (++after > kMostWrapperBytes + 2) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Most lines of a page hold neither an address nor a damaged link, and the
+// words that may be one are found without going through every word: they
+// hold a ":", or a run of Base64 as long as a link's text (found 64 bytes at
+// a time) that stands near the word's ends. Each word is looked at once.
 bool MayHoldRows(std::string_view line) {
   const auto looked_at = [&](size_t at, size_t& word_end) {
     const auto [start, end] = WordAt(line, at);
@@ -142,27 +160,43 @@ bool MayHoldRows(std::string_view line) {
   for (size_t colon = line.find(':'); colon != line.npos; colon = line.find(':', word_end)) {
     if (looked_at(colon, word_end)) return true;
   }
+  // Every word with a ":" has been looked at: a word that MayBeRow now is
+  // one of Base64 text. `at` is always where a run of Base64 bytes starts or
+  // none goes on.
   constexpr size_t kRun = kShortestLinkText;
-  for (size_t at = kRun - 1; at < line.size();) {
-    if (!IsBase64Byte(line[at])) {
-      at += kRun;
+  static_assert(kRun <= 8, "the runs are found as eight bytes in a row");
+  size_t at = 0;
+  uint64_t bytes = Base64Bytes(line, at);
+  while (at + kRun <= line.size()) {
+    // Bit i: the eight bytes from at + i on are all Base64.
+    uint64_t runs = bytes & (bytes >> 1);
+    runs &= runs >> 2;
+    runs &= runs >> 4;
+    if (runs == 0) {
+      if (line.size() - at <= 64) return false;
+      // A run at the block's end, of fewer than eight bytes, may go on.
+      at += 64 - static_cast<size_t>(__builtin_clzll(~bytes));
+      bytes = Base64Bytes(line, at);
       continue;
     }
-    size_t start = at;
-    while (start > 0 && IsBase64Byte(line[start - 1]))
-      --start;
-    size_t end = at + 1;
+    const size_t start = at + static_cast<size_t>(__builtin_ctzll(runs));
+    size_t end = start + kRun;
     while (end < line.size() && IsBase64Byte(line[end]))
       ++end;
-    if (end - start >= kRun) {
-      if (looked_at(start, end)) return true;
+    if (MayBeWordsText(line, start, end)) {
+      if (looked_at(start, word_end)) return true;
+      end = word_end;
     }
-    at = end + kRun;
+    // The block's bits from `end` on still hold.
+    if (end - at < 64) {
+      bytes &= ~uint64_t{0} << (end - at);
+    } else {
+      at = end;
+      bytes = Base64Bytes(line, at);
+    }
   }
   return false;
 }
-
-}  // namespace
 
 Batch::Batch(const ReadOptions& options, Charsets& charsets)
     : options_(options), reader_(options_, charsets), extractor_(options.from) {}
@@ -201,7 +235,7 @@ void Batch::Link(FoundLink& link) {
 }
 
 void Batch::Line(std::string_view line, long long number) {
-  if (line.find_first_not_of(" \t") == line.npos) return;
+  if (std::all_of(line.begin(), line.end(), IsBlank)) return;
   if (!MayHoldRows(line)) {
     ++counts_.other_lines;
     return;

@@ -65,6 +65,17 @@ class BatchSink {
   ~BatchSink() = default;
 };
 
+// Whether `word` (no blank in it) may be an address or a damaged link, to be
+// looked at whole: past a few bytes of wrappers, it starts with "scheme:",
+// or it is Base64 text that decodes as a link's payload starts, with its
+// padding, up to a few bytes of wrappers.
+bool MayBeRow(std::string_view word);
+
+// Whether a word of `line` (words are parted by blanks and tabs) MayBeRow:
+// what Batch asks of each line that holds no link, the most of a page, so
+// it is answered without a look at every word.
+bool MayHoldRows(std::string_view line);
+
 class Batch : private FoundSink {
  public:
   // `options.from`, where given, keeps the links of that form only (and

@@ -7,12 +7,9 @@
 #include <functional>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "conversion/base64.h"
 #include "conversion/link_schemes.h"
+#include "reading/byte_classes.h"
 #include "reading/charsets.h"
 #include "reading/checks.h"
 #include "reading/forms.h"
@@ -90,38 +87,16 @@ constexpr size_t kShortestName = [] {
   return shortest;
 }();
 
-// The bytes that a separator after a scheme's name starts with: ":" itself,
-// the "%" of "%3A", the "\\" of "\\u003a", the lead byte of the full-width
-// colon. Far fewer than the letters that names start with, so the scan
-// looks for these and then back for a name.
-constexpr std::array<bool, 256> kSeparatorStarts = [] {
-  std::array<bool, 256> starts{};
-  for (const std::string_view colon : kColons)
-    starts[static_cast<unsigned char>(colon[0])] = true;
-  return starts;
-}();
-
-// Where the first byte at `from` or after it in `line` that starts a
-// separator lies; the line's size where none does.
+// Where the first byte at `from` or after it in `line` that may start a
+// separator lies (see SeparatorStarts); the line's size where none does.
+// Separators are far fewer than the letters that names start with, so the
+// scan looks for them and then back for a name.
 size_t NextSeparatorStart(std::string_view line, size_t from) {
-  size_t at = from;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time, each compared with the four.
-  static_assert(std::size(kColons) == 4);
-  const __m128i starts[] = {_mm_set1_epi8(kColons[0][0]), _mm_set1_epi8(kColons[1][0]),
-                            _mm_set1_epi8(kColons[2][0]), _mm_set1_epi8(kColons[3][0])};
-  for (; at + 16 <= line.size(); at += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(block, starts[0]), _mm_cmpeq_epi8(block, starts[1])),
-        _mm_or_si128(_mm_cmpeq_epi8(block, starts[2]), _mm_cmpeq_epi8(block, starts[3])));
-    if (const int mask = _mm_movemask_epi8(hits); mask != 0)
-      return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  for (size_t at = from; at < line.size(); at += 64) {
+    if (const uint64_t starts = SeparatorStarts(line, at); starts != 0)
+      return at + static_cast<size_t>(__builtin_ctzll(starts));
   }
-#endif
-  while (at < line.size() && !kSeparatorStarts[static_cast<unsigned char>(line[at])])
-    ++at;
-  return at;
+  return line.size();
 }
 
 // The prefix at the start of `text`, or length 0.
@@ -604,6 +579,12 @@ Extractor::Extractor(std::optional<ConverterField> only)
 Extractor::~Extractor() = default;
 
 void Extractor::Feed(std::string_view line, long long number, FoundSink& sink) {
+  // Most lines of a page hold no separator and no character reference: no
+  // link starts in them, and they go to the sink unscanned.
+  if (!chain_->holding && NextSeparatorStart(line, 0) == line.size()) {
+    sink.Line(line, number);
+    return;
+  }
   if (line.find('&') != std::string_view::npos) {
     unescaped_ = UnescapeHtml(line);
     line = unescaped_;

@@ -189,6 +189,50 @@ TEST(Batch, BrokenLinksAreRowsInOneOfThreeStates) {
     EXPECT_EQ(RowsOf(test.text).rows, test.rows) << test.text;
 }
 
+// Whether a word of `line` MayBeRow, word by word.
+bool AnyWordMayBeRow(std::string_view line) {
+  for (size_t at = 0; at <= line.size();) {
+    size_t end = line.find_first_of(" \t", at);
+    if (end == line.npos) end = line.size();
+    if (MayBeRow(line.substr(at, end - at))) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+TEST(Batch, FindsTheTextOfALinkWithoutItsPrefixWithinItsWrappersOnly) {
+  // Up to six bytes of wrappers before it, and two pads and six after.
+  const std::string text = "QUFodHRwOi8vYS5iL2NaWg";
+  const struct {
+    std::string word;
+    bool found;
+  } cases[] = {
+      {text + "==", true},
+      {"(" + text + "==)", true},
+      {"\xE3\x80\x8C\xE3\x80\x8C" + text + "==", true},
+      {"(\xE3\x80\x8C\xE3\x80\x8C" + text + "==", false},
+      {text + "==\xE3\x80\x8D\xE3\x80\x82", true},
+      {text + "==\xE3\x80\x8D\xE3\x80\x82)", false},
+      {"x" + text + "==", false},
+      {text + "==x", false},
+      {"++" + text + "==", true},
+      {"/" + text + "==", true},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(MayBeRow(test.word), test.found) << test.word;
+    // Wherever the word stands in its line, across the blocks that lines
+    // are looked at in.
+    for (size_t before = 0; before < 140; ++before) {
+      for (const std::string& line :
+           {std::string(before, '-') + " " + test.word,
+            std::string(before, 'a') + "\t" + test.word + " " + std::string(before % 70, 'b')}) {
+        EXPECT_EQ(MayHoldRows(line), test.found) << line;
+        EXPECT_EQ(MayHoldRows(line), AnyWordMayBeRow(line)) << line;
+      }
+    }
+  }
+}
+
 TEST(Batch, CountsEachStateDuplicatesAndOtherLines) {
   const Result result = RowsOf(
       "Files:\r\n"

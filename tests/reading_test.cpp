@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system_charsets.h"
 #include "conversion/link_schemes.h"
+#include "reading/byte_classes.h"
 #include "reading/everyday.h"
 #include "reading/extract.h"
 #include "reading/html.h"
@@ -737,6 +740,48 @@ TEST(Extractor, FindsLinksWhereverAPostHoldsThem) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(FoundIn(c.lines), c.links) << c.lines.front();
+}
+
+TEST(ByteClasses, EveryPathGivesTheBytewiseMasksWhereverTheTextEnds) {
+  // The bytes the classes tell apart, in an order that puts each after each.
+  const std::string bytes = ":%3\\uU\xEF\xBC\x9A&#aAzZ09+/-_= \x80\xFF";
+  std::string text;
+  for (size_t i = 0; i < 200; ++i)
+    text += bytes[(i * 7 + i / bytes.size()) % bytes.size()];
+  text[150] = '\0';
+  for (size_t size = 0; size <= text.size(); ++size) {
+    const std::string_view part = std::string_view(text).substr(0, size);
+    for (size_t at = 0; at <= size; ++at) {
+      for (const ByteClassPath path : kAllByteClassPaths) {
+        if (!HasByteClassPath(path)) continue;
+        ASSERT_EQ(Base64Bytes(part, at, path), Base64Bytes(part, at, ByteClassPath::Bytewise))
+            << static_cast<int>(path) << " " << size << " " << at;
+        ASSERT_EQ(SeparatorStarts(part, at, path),
+                  SeparatorStarts(part, at, ByteClassPath::Bytewise))
+            << static_cast<int>(path) << " " << size << " " << at;
+      }
+    }
+  }
+}
+
+TEST(ByteClasses, SeparatorsStartWhereverAColonMayBeWritten) {
+  const struct {
+    const char* text;
+    uint64_t starts;
+  } cases[] = {
+      {":", 1},
+      {"%3A%3a", 0b1001},
+      {"\\u003a\\U003A", 0b1000001},
+      {"\xEF\xBC\x9A", 1},
+      {"&#58;&#x3a;&amp;", 0b100000100001},
+      {"%2F\\/\xEF\xBC\x8C\xEF\xBC", 0},
+  };
+  for (const auto& c : cases) {
+    for (const ByteClassPath path : kAllByteClassPaths) {
+      if (!HasByteClassPath(path)) continue;
+      EXPECT_EQ(SeparatorStarts(c.text, 0, path), c.starts) << c.text;
+    }
+  }
 }
 
 TEST(UnescapeHtml, UndoesCharacterReferences) {

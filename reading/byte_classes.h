@@ -1,0 +1,36 @@
+#pragma once
+// The bytes of a text that belong to a class, 64 at a time, for the looks
+// that pass over most of a page: bit i of a mask stands for byte `at + i` of
+// `text` (`at` at most its size), and bits past the text's end are 0. A class
+// may look at the bytes after one; it reads nothing past the text's end.
+//
+// Every path gives the masks of the bytewise one, the reference, which runs
+// everywhere; SSE2 in builds for processors that have it, AVX-512 BW in
+// 64-bit x86 builds where the processor has it. The widest is used unless a
+// path is named (tests compare them).
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tarvik::reading {
+
+enum class ByteClassPath { Bytewise, Sse2, Avx512Bw };
+
+inline constexpr ByteClassPath kAllByteClassPaths[] = {ByteClassPath::Bytewise, ByteClassPath::Sse2,
+                                                       ByteClassPath::Avx512Bw};
+
+// Whether this build has `path` and this processor runs it.
+bool HasByteClassPath(ByteClassPath path);
+
+// The bytes of the Base64 alphabet: A-Z, a-z, 0-9, "+" and "/".
+uint64_t Base64Bytes(std::string_view text, size_t at);
+uint64_t Base64Bytes(std::string_view text, size_t at, ByteClassPath path);
+
+// The bytes where a link's separator may start: ":", "%3" (of "%3A"), "\u"
+// (of "\u003a", in either case), the full-width colon, and "&", which may
+// start a character reference that writes any of them.
+uint64_t SeparatorStarts(std::string_view text, size_t at);
+uint64_t SeparatorStarts(std::string_view text, size_t at, ByteClassPath path);
+
+}  // namespace tarvik::reading
