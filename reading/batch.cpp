@@ -18,6 +18,9 @@ namespace {
 // to be taken for a link's text.
 constexpr size_t kShortestLinkText = 8;
 
+// The longest link that is remembered to tell the same link given again.
+constexpr size_t kLongestRemembered = 4096;
+
 // The blanks that part the words of a line.
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -217,6 +220,12 @@ void Batch::ReadText(std::string_view text, BatchSink& sink) {
 }
 
 void Batch::Link(FoundLink& link) {
+  // A page gives a link again where its text is the link: read the same, it
+  // is a duplicate.
+  if (link.text == last_link_ && link.guessed == last_guessed_ && !last_link_.empty()) {
+    ++counts_.duplicates;
+    return;
+  }
   reader_.Read(link.text, reading_);
   if (link.guessed && reading_.ok()) {
     if (options_.strict) {
@@ -232,6 +241,14 @@ void Batch::Link(FoundLink& link) {
     state = RowState::Incomplete;
   }
   Give(link.text, link.line, state);
+  // Failed rows are all given. A link as long as a line of megabytes is not
+  // copied: what is held stays within a few times the line.
+  if (state == RowState::Failed || link.text.size() > kLongestRemembered) {
+    last_link_.clear();
+  } else {
+    last_link_.assign(link.text);
+    last_guessed_ = link.guessed;
+  }
 }
 
 void Batch::Line(std::string_view line, long long number) {

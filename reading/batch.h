@@ -108,6 +108,10 @@ class Batch : private FoundSink {
   DistinctAddresses converted_;
   DistinctAddresses incomplete_;
   BatchCounts counts_;
+  // The last link that was read to an address (converted or incomplete),
+  // and whether where it ends was a guess; empty after a failed one.
+  std::string last_link_;
+  bool last_guessed_ = false;
   BatchSink* sink_ = nullptr;
 };
 

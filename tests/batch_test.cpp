@@ -173,6 +173,7 @@ TEST(Batch, BrokenLinksAreRowsInOneOfThreeStates) {
       {"备用：thunder://这个链接失效了", {"F "}},
       {"下载：thunder://", {"F "}},
       {"thunder://QUFaWg==", {"F "}},
+      {"<a href=\"thunder://QUFaWg==\">thunder://QUFaWg==</a>", {"F ", "F "}},
       {"QUFodHRwOi8vYS5iL2NaWg==", {"F "}},
       {"see thunder:/QUFodHRwOi8vYS5iL2NaWg== here", {"F "}},
       // Cut short: an address, perhaps cut.
