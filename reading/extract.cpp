@@ -106,6 +106,8 @@ Prefix PrefixAt(std::string_view text) {
     const std::string_view name = kNames[i];
     if (!StartsWithIgnoringCase(text, name)) continue;
     size_t at = name.size();
+    // As most links are written.
+    if (text.substr(at, 3) == "://") return {field, at + 3, false};
     const bool percent_encoded = at < text.size() && text[at] == '%';
     const size_t colon = MatchAny(text.substr(at), kColons);
     if (colon == 0) return {};
@@ -155,8 +157,16 @@ Run ReadRun(std::string_view line, size_t at, std::string& out, size_t most = SI
     const size_t span_end = line.size() - run.end > most - run.characters
                                 ? run.end + (most - run.characters)
                                 : line.size();
-    while (span < span_end && IsTextCharacter(line[span]))
+    // The alphabet 64 bytes at a time; "-" and "_" one by one.
+    while (span < span_end) {
+      const uint64_t alphabet = ~Base64Bytes(line, span);
+      const size_t in_alphabet =
+          alphabet == 0 ? 64 : static_cast<size_t>(__builtin_ctzll(alphabet));
+      span = std::min(span + in_alphabet, span_end);
+      if (in_alphabet == 64) continue;
+      if (span == span_end || !IsTextCharacter(line[span])) break;
       ++span;
+    }
     if (span > run.end) {
       out.append(line.substr(run.end, span - run.end));
       run.characters += span - run.end;
@@ -183,13 +193,11 @@ Run ReadRun(std::string_view line, size_t at, std::string& out, size_t most = SI
   }
   while (run.pads < 2 && run.characters + run.pads < most && run.end < line.size()) {
     const size_t p = run.end;
-    if (StartsWithIgnoringCase(line.substr(p), "=3D")) {
-      // Quoted-printable's "=", which a mail not decoded holds.
+    if (line[p] == '=') {
+      // Also quoted-printable's "=3D", which a mail not decoded holds.
+      const bool quoted = p + 2 < line.size() && line[p + 1] == '3' && (line[p + 2] | 0x20) == 'd';
       out += '=';
-      run.end += 3;
-    } else if (line[p] == '=') {
-      out += '=';
-      run.end += 1;
+      run.end += quoted ? 3 : 1;
     } else if (EscapedBase64At(line, p) == '=') {
       out.append(line.substr(p, 3));
       run.end += 3;

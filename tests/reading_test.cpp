@@ -726,6 +726,8 @@ TEST(Extractor, FindsLinksWhereverAPostHoldsThem) {
       {{"<a href=\"/go?u=thunder%3A%2F%2FQUFodHRwOi8vYS5iL2NaWg%3D%3D&amp;x=1\">"},
        {"thunder%3A%2F%2FQUFodHRwOi8vYS5iL2NaWg%3D%3D"}},
       {{"thunder://QUFodHRwOi8vYS5iL2M&#47;eD1&#43;fn5aWg&#61;&#61;"}, {kLink}},
+      {{"url-safe: thunder://QUFodHRwOi8vYS5iL2M_eD1-fn5aWg== ok"},
+       {"thunder://QUFodHRwOi8vYS5iL2M_eD1-fn5aWg=="}},
       {{"wrapped: thunder://QUFodHRwOi8vYS5iL2M/eD1", "+fn5aWg== thanks"},
        {"thunder://QUFodHRwOi8vYS5iL2M/eD1\n+fn5aWg=="}},
       {{"whole: qqdl://aHR0cDovL2EuYi9j", "next line"}, {"qqdl://aHR0cDovL2EuYi9j"}},
