@@ -67,6 +67,10 @@ void CheckQuickLooks(std::string_view text) {
                  tarvik::reading::Base64Bytes(text, at, ByteClassPath::Bytewise));
       FUZZ_CHECK(tarvik::reading::SeparatorStarts(text, at, path) ==
                  tarvik::reading::SeparatorStarts(text, at, ByteClassPath::Bytewise));
+      const tarvik::reading::ByteMasks both = tarvik::reading::BothMasks(text, at, path);
+      FUZZ_CHECK(both.base64 == tarvik::reading::Base64Bytes(text, at, ByteClassPath::Bytewise));
+      FUZZ_CHECK(both.separators ==
+                 tarvik::reading::SeparatorStarts(text, at, ByteClassPath::Bytewise));
     }
   }
   for (size_t at = 0; at <= text.size();) {

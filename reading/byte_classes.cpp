@@ -17,6 +17,12 @@ namespace tarvik::reading {
 namespace {
 
 using MaskFunction = uint64_t (*)(std::string_view text, size_t at);
+using MasksFunction = ByteMasks (*)(std::string_view text, size_t at);
+
+template <MaskFunction kBase64, MaskFunction kSeparators>
+ByteMasks BothOf(std::string_view text, size_t at) {
+  return {kBase64(text, at), kSeparators(text, at)};
+}
 
 bool IsBase64At(std::string_view text, size_t at) {
   const char c = text[at];
@@ -53,14 +59,7 @@ uint64_t BytewiseMask(std::string_view text, size_t at) {
   return mask;
 }
 
-// The bytes after one that a class looks at.
-constexpr size_t kLookahead = 2;
-
 #if defined(__SSE2__)
-__m128i Load(const char* at) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-}
-
 __m128i Is(__m128i bytes, char c) {
   return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
 }
@@ -72,47 +71,59 @@ __m128i Within(__m128i bytes, char low, char high) {
                        _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(high + 1))));
 }
 
-// The classes of the sixteen bytes at `at`, of which kLookahead more may be
-// read.
-unsigned Base64Block(const char* at) {
-  const __m128i bytes = Load(at);
+unsigned Base64Block(__m128i bytes) {
+  // "/" and the digits are one range, 0x2F to 0x39.
+  static_assert('/' + 1 == '0');
   const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-  const __m128i hits = _mm_or_si128(_mm_or_si128(Within(lower, 'a', 'z'), Within(bytes, '0', '9')),
-                                    _mm_or_si128(Is(bytes, '+'), Is(bytes, '/')));
+  const __m128i hits =
+      _mm_or_si128(_mm_or_si128(Within(lower, 'a', 'z'), Within(bytes, '/', '9')), Is(bytes, '+'));
   return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
 
-unsigned SeparatorBlock(const char* at) {
-  const __m128i first = Load(at);
-  const __m128i second = Load(at + 1);
-  const __m128i third = Load(at + 2);
-  const __m128i percent = _mm_and_si128(Is(first, '%'), Is(second, '3'));
-  const __m128i escape =
-      _mm_and_si128(Is(first, '\\'), Is(_mm_or_si128(second, _mm_set1_epi8(0x20)), 'u'));
-  const __m128i full_width =
-      _mm_and_si128(Is(first, '\xEF'), _mm_and_si128(Is(second, '\xBC'), Is(third, '\x9A')));
-  const __m128i hits = _mm_or_si128(_mm_or_si128(Is(first, ':'), percent),
-                                    _mm_or_si128(_mm_or_si128(escape, full_width), Is(first, '&')));
+// The bytes that a separator starts with; StartsSeparatorAt looks at what
+// follows the few that need it.
+unsigned SeparatorFirstBlock(__m128i bytes) {
+  const __m128i hits =
+      _mm_or_si128(_mm_or_si128(Is(bytes, ':'), Is(bytes, '&')),
+                   _mm_or_si128(_mm_or_si128(Is(bytes, '%'), Is(bytes, '\\')), Is(bytes, '\xEF')));
   return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
 
-// The mask of the 64 bytes at `at`, sixteen at a time; the last blocks of
-// the text from a copy that ends in zero bytes, which are in no class.
-template <unsigned (*kBlock)(const char*)>
+// The mask of the 64 bytes at `at`, sixteen at a time: the last few bytes
+// of the text are read as the end of its last sixteen, or, in a text shorter
+// than that, from a copy that ends in zero bytes, which are in no class.
+template <unsigned (*kBlock)(__m128i)>
 uint64_t Sse2Mask(std::string_view text, size_t at) {
-  const size_t left = text.size() - at;
-  const size_t size = std::min<size_t>(left, 64);
+  const size_t size = std::min<size_t>(text.size() - at, 64);
   const char* bytes = text.data() + at;
   uint64_t mask = 0;
   size_t block = 0;
-  for (; block < size && block + 16 + kLookahead <= left; block += 16)
-    mask |= static_cast<uint64_t>(kBlock(bytes + block)) << block;
-  for (; block < size; block += 16) {
-    char copy[32] = {};
-    std::memcpy(copy, bytes + block, std::min(left - block, 16 + kLookahead));
-    mask |= static_cast<uint64_t>(kBlock(copy)) << block;
+  for (; block + 16 <= size; block += 16) {
+    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + block));
+    mask |= static_cast<uint64_t>(kBlock(loaded)) << block;
   }
-  return size < 64 ? mask & ((uint64_t{1} << size) - 1) : mask;
+  if (block == size) return mask;
+  // Fewer than 64 bytes: these end the text.
+  const size_t rest = size - block;
+  if (text.size() >= 16) {
+    const __m128i last =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + text.size() - 16));
+    return mask | static_cast<uint64_t>(kBlock(last) >> (16 - rest)) << block;
+  }
+  char copy[16] = {};
+  std::memcpy(copy, bytes + block, rest);
+  return mask |
+         static_cast<uint64_t>(kBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(copy))))
+             << block;
+}
+
+uint64_t SeparatorsSse2(std::string_view text, size_t at) {
+  uint64_t starts = Sse2Mask<SeparatorFirstBlock>(text, at);
+  for (uint64_t rest = starts; rest != 0; rest &= rest - 1) {
+    const size_t bit = static_cast<size_t>(__builtin_ctzll(rest));
+    if (!StartsSeparatorAt(text, at + bit)) starts &= ~(uint64_t{1} << bit);
+  }
+  return starts;
 }
 #endif
 
@@ -134,8 +145,7 @@ TARVIK_AVX512 uint64_t Is512(__m512i bytes, char c) {
   return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(c));
 }
 
-TARVIK_AVX512 uint64_t Base64Bytes512(std::string_view text, size_t at) {
-  const __m512i bytes = Load512(text, at);
+TARVIK_AVX512 uint64_t Base64Of(__m512i bytes) {
   const __m512i lower = _mm512_or_si512(bytes, _mm512_set1_epi8(0x20));
   const uint64_t letters =
       _mm512_cmple_epu8_mask(_mm512_sub_epi8(lower, _mm512_set1_epi8('a')), _mm512_set1_epi8(25));
@@ -144,8 +154,11 @@ TARVIK_AVX512 uint64_t Base64Bytes512(std::string_view text, size_t at) {
   return letters | digits | Is512(bytes, '+') | Is512(bytes, '/');
 }
 
-TARVIK_AVX512 uint64_t SeparatorStarts512(std::string_view text, size_t at) {
-  const __m512i first = Load512(text, at);
+TARVIK_AVX512 uint64_t Base64Bytes512(std::string_view text, size_t at) {
+  return Base64Of(Load512(text, at));
+}
+
+TARVIK_AVX512 uint64_t SeparatorsOf(std::string_view text, size_t at, __m512i first) {
   const __m512i second = Load512(text, at + 1);
   const __m512i third = Load512(text, at + 2);
   const uint64_t percent = Is512(first, '%') & Is512(second, '3');
@@ -154,32 +167,43 @@ TARVIK_AVX512 uint64_t SeparatorStarts512(std::string_view text, size_t at) {
   const uint64_t full_width = Is512(first, '\xEF') & Is512(second, '\xBC') & Is512(third, '\x9A');
   return Is512(first, ':') | Is512(first, '&') | percent | escape | full_width;
 }
+
+TARVIK_AVX512 uint64_t SeparatorStarts512(std::string_view text, size_t at) {
+  return SeparatorsOf(text, at, Load512(text, at));
+}
+
+TARVIK_AVX512 ByteMasks BothMasks512(std::string_view text, size_t at) {
+  const __m512i first = Load512(text, at);
+  return {Base64Of(first), SeparatorsOf(text, at, first)};
+}
 #endif
 
 struct PathRow {
   MaskFunction base64;
   MaskFunction separators;
+  MasksFunction both;
 };
 
 PathRow RowOf(ByteClassPath path) {
   switch (path) {
     case ByteClassPath::Bytewise:
-      return {BytewiseMask<IsBase64At>, BytewiseMask<StartsSeparatorAt>};
+      return {BytewiseMask<IsBase64At>, BytewiseMask<StartsSeparatorAt>,
+              BothOf<BytewiseMask<IsBase64At>, BytewiseMask<StartsSeparatorAt>>};
     case ByteClassPath::Sse2:
 #if defined(__SSE2__)
-      return {Sse2Mask<Base64Block>, Sse2Mask<SeparatorBlock>};
+      return {Sse2Mask<Base64Block>, SeparatorsSse2, BothOf<Sse2Mask<Base64Block>, SeparatorsSse2>};
 #else
-      return {nullptr, nullptr};
+      return {nullptr, nullptr, nullptr};
 #endif
     case ByteClassPath::Avx512Bw:
 #if TARVIK_BYTE_CLASSES_AVX512
       __builtin_cpu_init();
       if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
-        return {Base64Bytes512, SeparatorStarts512};
+        return {Base64Bytes512, SeparatorStarts512, BothMasks512};
 #endif
-      return {nullptr, nullptr};
+      return {nullptr, nullptr, nullptr};
   }
-  return {nullptr, nullptr};
+  return {nullptr, nullptr, nullptr};
 }
 
 const PathRow& BestRow() {
@@ -213,6 +237,14 @@ uint64_t SeparatorStarts(std::string_view text, size_t at) {
 
 uint64_t SeparatorStarts(std::string_view text, size_t at, ByteClassPath path) {
   return RowOf(path).separators(text, at);
+}
+
+ByteMasks BothMasks(std::string_view text, size_t at) {
+  return BestRow().both(text, at);
+}
+
+ByteMasks BothMasks(std::string_view text, size_t at, ByteClassPath path) {
+  return RowOf(path).both(text, at);
 }
 
 }  // namespace tarvik::reading

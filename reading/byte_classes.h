@@ -33,4 +33,12 @@ uint64_t Base64Bytes(std::string_view text, size_t at, ByteClassPath path);
 uint64_t SeparatorStarts(std::string_view text, size_t at);
 uint64_t SeparatorStarts(std::string_view text, size_t at, ByteClassPath path);
 
+// Both masks, from one read of the bytes.
+struct ByteMasks {
+  uint64_t base64 = 0;
+  uint64_t separators = 0;
+};
+ByteMasks BothMasks(std::string_view text, size_t at);
+ByteMasks BothMasks(std::string_view text, size_t at, ByteClassPath path);
+
 }  // namespace tarvik::reading

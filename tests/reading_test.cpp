@@ -761,6 +761,9 @@ TEST(ByteClasses, EveryPathGivesTheBytewiseMasksWhereverTheTextEnds) {
         ASSERT_EQ(SeparatorStarts(part, at, path),
                   SeparatorStarts(part, at, ByteClassPath::Bytewise))
             << static_cast<int>(path) << " " << size << " " << at;
+        const ByteMasks both = BothMasks(part, at, path);
+        ASSERT_EQ(both.base64, Base64Bytes(part, at, ByteClassPath::Bytewise));
+        ASSERT_EQ(both.separators, SeparatorStarts(part, at, ByteClassPath::Bytewise));
       }
     }
   }
