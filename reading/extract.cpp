@@ -594,7 +594,7 @@ void Extractor::Feed(std::string_view line, long long number, FoundSink& sink) {
     return;
   }
   if (line.find('&') != std::string_view::npos) {
-    unescaped_ = UnescapeHtml(line);
+    UnescapeHtml(line, unescaped_);
     line = unescaped_;
   }
   if (chain_->holding) {

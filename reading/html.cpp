@@ -53,6 +53,12 @@ void AppendUtf8(std::string& out, uint32_t code) {
 }
 
 std::string UnescapeHtml(std::string_view text) {
+  std::string out;
+  UnescapeHtml(text, out);
+  return out;
+}
+
+void UnescapeHtml(std::string_view text, std::string& out) {
   static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
       {"amp;", "&"},
       {"lt;", "<"},
@@ -62,7 +68,7 @@ std::string UnescapeHtml(std::string_view text) {
       {"nbsp;", " "},
       {"shy;", "\xC2\xAD"},  // soft hyphen
       {"ZeroWidthSpace;", "\xE2\x80\x8B"}};
-  std::string out;
+  out.clear();
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '&') {
@@ -91,7 +97,6 @@ std::string UnescapeHtml(std::string_view text) {
     if (taken == 0) out += '&';
     i += taken;
   }
-  return out;
 }
 
 }  // namespace tarvik::reading
