@@ -743,32 +743,40 @@ void Extractor::Continue(std::string_view line, long long number, FoundSink& sin
   SettleHeld(line, number, true, sink);
 }
 
+namespace {
+
+uint32_t TagOf(size_t hash) {
+  return static_cast<uint32_t>(hash >> (sizeof(size_t) * 8 - 32));
+}
+
+}  // namespace
+
 bool DistinctAddresses::Insert(std::string_view bytes) {
-  if (2 * (used_ + 1) > slots_.size()) {
-    std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
-    old.swap(slots_);
-    for (const Slot& slot : old) {
-      if (slot.bytes.data() != nullptr) slots_[Find(slot.bytes, slot.hash)] = slot;
+  if (2 * (kept_.size() + 1) > slots_.size()) {
+    slots_.assign(std::max<size_t>(64, 2 * slots_.size()), Slot{});
+    for (size_t i = 0; i < kept_.size(); ++i) {
+      const size_t hash = std::hash<std::string_view>()(kept_[i]);
+      slots_[Find(kept_[i], hash)] = {TagOf(hash), static_cast<uint32_t>(i + 1)};
     }
   }
   const size_t hash = std::hash<std::string_view>()(bytes);
   Slot& slot = slots_[Find(bytes, hash)];
-  if (slot.bytes.data() != nullptr) return false;
-  slot = {hash, Keep(bytes)};
-  ++used_;
+  if (slot.index != 0) return false;
+  kept_.push_back(Keep(bytes));
+  slot = {TagOf(hash), static_cast<uint32_t>(kept_.size())};
   return true;
 }
 
 bool DistinctAddresses::Contains(std::string_view bytes) const {
   if (slots_.empty()) return false;
-  return slots_[Find(bytes, std::hash<std::string_view>()(bytes))].bytes.data() != nullptr;
+  return slots_[Find(bytes, std::hash<std::string_view>()(bytes))].index != 0;
 }
 
 size_t DistinctAddresses::Find(std::string_view bytes, size_t hash) const {
   const size_t mask = slots_.size() - 1;
+  const uint32_t tag = TagOf(hash);
   size_t at = hash & mask;
-  while (slots_[at].bytes.data() != nullptr &&
-         (slots_[at].hash != hash || slots_[at].bytes != bytes)) {
+  while (slots_[at].index != 0 && (slots_[at].tag != tag || kept_[slots_[at].index - 1] != bytes)) {
     at = (at + 1) & mask;
   }
   return at;
@@ -783,8 +791,7 @@ std::string_view DistinctAddresses::Keep(std::string_view bytes) {
     room_ = blocks_.back().get();
     room_left_ = size;
   }
-  // An empty address is kept with data, as no free slot's is.
-  if (bytes.empty()) return std::string_view("", 0);
+  if (bytes.empty()) return {};
   std::memcpy(room_, bytes.data(), bytes.size());
   const std::string_view kept(room_, bytes.size());
   room_ += bytes.size();

@@ -29,6 +29,7 @@
 // stay two links. A link glued to the word after it ends where its text last
 // reads whole.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,10 +103,12 @@ class DistinctAddresses {
   bool Contains(std::string_view bytes) const;
 
  private:
-  // An address kept and its hash; a free slot's `bytes` has no data.
+  // Where an address is kept: its index in `kept_` plus one (0 in a free
+  // slot) and the high bits of its hash, which tell most others apart
+  // without a look at their bytes.
   struct Slot {
-    size_t hash = 0;
-    std::string_view bytes;
+    uint32_t tag = 0;
+    uint32_t index = 0;
   };
 
   // The slot that holds `bytes`, or the free one where it would go.
@@ -114,10 +117,10 @@ class DistinctAddresses {
   std::string_view Keep(std::string_view bytes);
 
   // Open addressing in a power of two of slots, at most half of them used:
-  // a look is mostly one slot, where a node per address costs a few misses
-  // of the cache once the addresses are many.
+  // a look is mostly one slot of eight bytes, where a node per address costs
+  // a few misses of the cache once the addresses are many.
   std::vector<Slot> slots_;
-  size_t used_ = 0;
+  std::vector<std::string_view> kept_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* room_ = nullptr;
   size_t room_left_ = 0;
