@@ -154,13 +154,18 @@ bool MayBeWordsText(std::string_view line, size_t start, size_t end) {
 // hold a ":", or a run of Base64 as long as a link's text (found 64 bytes at
 // a time) that stands near the word's ends. Each word is looked at once.
 bool MayHoldRows(std::string_view line) {
+  return MayHoldRows(line, Base64Bytes(line, 0), true);
+}
+
+bool MayHoldRows(std::string_view line, uint64_t first_block, bool may_hold_colon) {
   const auto looked_at = [&](size_t at, size_t& word_end) {
     const auto [start, end] = WordAt(line, at);
     word_end = end;
     return MayBeRow(line.substr(start, end - start));
   };
   size_t word_end = 0;
-  for (size_t colon = line.find(':'); colon != line.npos; colon = line.find(':', word_end)) {
+  for (size_t colon = may_hold_colon ? line.find(':') : line.npos; colon != line.npos;
+       colon = line.find(':', word_end)) {
     if (looked_at(colon, word_end)) return true;
   }
   // Every word with a ":" has been looked at: a word that MayBeRow now is
@@ -169,7 +174,7 @@ bool MayHoldRows(std::string_view line) {
   constexpr size_t kRun = kShortestLinkText;
   static_assert(kRun <= 8, "the runs are found as eight bytes in a row");
   size_t at = 0;
-  uint64_t bytes = Base64Bytes(line, at);
+  uint64_t bytes = first_block;
   while (at + kRun <= line.size()) {
     // Bit i: the eight bytes from at + i on are all Base64.
     uint64_t runs = bytes & (bytes >> 1);
@@ -206,6 +211,20 @@ Batch::Batch(const ReadOptions& options, Charsets& charsets)
 
 void Batch::Feed(std::string_view line, long long number, BatchSink& sink) {
   sink_ = &sink;
+  // Most lines of a page hold no separator, and the extractor would give
+  // them back as they are; one look at their first 64 bytes serves both.
+  if (!extractor_.holding()) {
+    const ByteMasks first = BothMasks(line, 0);
+    size_t at = 64;
+    if (first.separators == 0) {
+      while (at < line.size() && SeparatorStarts(line, at) == 0)
+        at += 64;
+    }
+    if (first.separators == 0 && at >= line.size()) {
+      LineWithoutLink(line, number, first.base64, false);
+      return;
+    }
+  }
   extractor_.Feed(line, number, *this);
 }
 
@@ -252,8 +271,13 @@ void Batch::Link(FoundLink& link) {
 }
 
 void Batch::Line(std::string_view line, long long number) {
+  LineWithoutLink(line, number, Base64Bytes(line, 0), true);
+}
+
+void Batch::LineWithoutLink(std::string_view line, long long number, uint64_t first_block,
+                            bool may_hold_colon) {
   if (std::all_of(line.begin(), line.end(), IsBlank)) return;
-  if (!MayHoldRows(line)) {
+  if (!MayHoldRows(line, first_block, may_hold_colon)) {
     ++counts_.other_lines;
     return;
   }

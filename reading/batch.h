@@ -75,6 +75,9 @@ bool MayBeRow(std::string_view word);
 // what Batch asks of each line that holds no link, the most of a page, so
 // it is answered without a look at every word.
 bool MayHoldRows(std::string_view line);
+// The same, given Base64Bytes(line, 0) and, as `may_hold_colon`, whether the
+// line may hold a ":".
+bool MayHoldRows(std::string_view line, uint64_t first_block, bool may_hold_colon);
 
 class Batch : private FoundSink {
  public:
@@ -99,6 +102,8 @@ class Batch : private FoundSink {
  private:
   void Link(FoundLink& link) override;
   void Line(std::string_view line, long long number) override;
+  void LineWithoutLink(std::string_view line, long long number, uint64_t first_block,
+                       bool may_hold_colon);
   void Give(std::string_view input, long long line, RowState state);
 
   ReadOptions options_;

@@ -604,6 +604,10 @@ void Extractor::Feed(std::string_view line, long long number, FoundSink& sink) {
   }
 }
 
+bool Extractor::holding() const {
+  return chain_->holding;
+}
+
 void Extractor::Finish(FoundSink& sink) {
   if (chain_->holding) SettleHeld({}, 0, false, sink);
 }

@@ -82,6 +82,11 @@ class Extractor {
   // The end of the text: what is held comes out.
   void Finish(FoundSink& sink);
 
+  // Whether a link that may go on in the next line is held: while none is,
+  // a line that holds no separator (see SeparatorStarts) is given to the
+  // sink's Line as it is, and may be given there without a call to Feed.
+  bool holding() const;
+
  private:
   struct Chain;
   void Scan(std::string_view line, long long number, size_t from, bool touched, bool may_hold,
