@@ -63,6 +63,9 @@ ConverterField ReadEverydayLink(std::string_view input, bool strict, std::string
   char* const start = payload + front.size() - restored.size();
   if (!restored.empty()) std::memcpy(start, restored.data(), restored.size());
   address = std::string_view(start, restored.size() + decoded - front.size() - back.size());
+  // Browsers leave blanks at an address's ends out of it: the full way says so.
+  if (address.empty() || address.front() == ' ' || address.back() == ' ')
+    return ConverterField::Plain;
   if (MayStartLink(address[0]) && FormOf(address).field != ConverterField::Plain)
     return ConverterField::Plain;
   return scheme->field;

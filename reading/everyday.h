@@ -4,7 +4,8 @@
 // An everyday link is
 // its scheme's prefix as the scheme writes it, then Base64 text that decodes
 // whole up to its padding, to a payload that holds its markers around a
-// printable ASCII address that is no link itself. Nothing in it needs a
+// printable ASCII address that neither starts nor ends with a blank and is no
+// link itself. Nothing in it needs a
 // wrapper taken off, a repair, a warning or a charset decided, so one decode
 // and one scan of its payload read it, to what the full reading gives.
 //

@@ -1,5 +1,6 @@
 #include "reading/reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "reading/everyday.h"
 #include "reading/forms.h"
 #include "reading/repairs.h"
+#include "reading/request.h"
 #include "reading/wrappers.h"
 
 namespace tarvik::reading {
@@ -159,6 +161,7 @@ void Reader::ReadAsField(ConverterField field, std::string_view input, Reading& 
            reading);
   }
   ReadLink(field, Base64TextOf(field, input), reading);
+  if (reading.ok()) ReportUrlWhitespace(reading.bytes, reading);
   if (reading.ok()) ShowAddress(reading);
 }
 
@@ -174,6 +177,8 @@ void Reader::ReadLinks(Form form, std::string_view link, Reading& reading) {
       Report({WarningCode::PercentEncodedLink}, reading);
     }
     ReadTolerant(form.field, rest, reading);
+    if (reading.ok() && ReportUrlWhitespace(reading.bytes, reading))
+      TakeOutUrlWhitespace(reading.bytes);
     if (!reading.ok()) break;
     form = FormOf(reading.bytes);
     if (form.field == ConverterField::Plain) break;
@@ -236,6 +241,13 @@ void Reader::Check(ConverterField field, std::string_view base64, Reading& readi
 }
 
 void Reader::ReadPlain(std::string_view text, const Recognised& recognised, Reading& reading) {
+  const std::string_view given = text;
+  const bool whitespace = HoldsUrlWhitespace(given);
+  if (whitespace && !options_.from) {
+    plain_.assign(given);
+    TakeOutUrlWhitespace(plain_);
+    text = plain_;
+  }
   reading.given = text;
   if (text.empty()) {
     if (options_.strict) Report({WarningCode::EmptyAddress}, reading);
@@ -246,6 +258,7 @@ void Reader::ReadPlain(std::string_view text, const Recognised& recognised, Read
   } else if (!recognised.has_scheme) {
     Report({WarningCode::NotAnAddress}, reading);
   }
+  if (whitespace) ReportUrlWhitespace(given, reading);
   if (!IsLegacy(options_.charset)) {
     reading.bytes.assign(text);
     reading.charset = options_.charset == Charset::Raw ? Charset::Raw : Charset::Utf8;
@@ -268,14 +281,28 @@ void Reader::ReadPlain(std::string_view text, const Recognised& recognised, Read
   reading.charset = Charset::Raw;
 }
 
+// Browsers leave C0 controls and blanks at the ends of a URL, and tabs and
+// line breaks anywhere in it, out of the address they request: so does the
+// reading, which says so, each kind at its first character, and returns
+// whether the address holds any. Read as the dialog reads (`from`), the
+// address keeps them, and only its request and file name leave them out.
+bool Reader::ReportUrlWhitespace(std::string_view address, Reading& reading) const {
+  if (!HoldsUrlWhitespace(address)) return false;
+  const std::string_view trimmed = TrimUrlEnds(address);
+  if (trimmed.size() < address.size()) {
+    const size_t end = static_cast<size_t>(trimmed.data() - address.data()) + trimmed.size();
+    const char first = IsUrlEndJunk(address.front()) ? address.front() : address[end];
+    Report({WarningCode::EndBlanks, {CodeName(static_cast<unsigned char>(first)), ""}}, reading);
+  }
+  const auto inner = std::find_if(trimmed.begin(), trimmed.end(), IsUrlTabOrBreak);
+  if (inner != trimmed.end())
+    Report({WarningCode::TabsOrLineBreaks, {CodeName(static_cast<unsigned char>(*inner)), ""}},
+           reading);
+  return true;
+}
+
 void Reader::ShowAddress(Reading& reading) {
   const std::string& bytes = reading.bytes;
-  // Written on one line, a line break shows as its URL escape; under strict
-  // it is an error.
-  if (options_.strict && bytes.find_first_of("\r\n") != std::string::npos) {
-    Report({WarningCode::LineBreak}, reading);
-    return;
-  }
   Converted conversion = Converted::Done;
   Charset failed = options_.charset;
   switch (options_.charset) {
@@ -333,8 +360,8 @@ void Reader::ReportHidden(Reading& reading) const {
   if (!reading.ok()) return;
   const std::string_view text = reading.Text();
   if (IsPrintableAscii(text)) return;
-  // Each kind once, at its first character. Line breaks are written as their
-  // escapes without a word, as an address on one line shows them.
+  // Each kind once, at its first character. Tabs and line breaks are told
+  // with what browsers leave out (ReportUrlWhitespace).
   bool told[4] = {};
   // In bytes that are no UTF-8 (read raw), what reads as a direction or
   // invisible character is a piece of another charset's; a control is
@@ -342,7 +369,7 @@ void Reader::ReportHidden(Reading& reading) const {
   std::optional<bool> utf8;
   for (HiddenCharacter hidden = FindHidden(text); hidden.kind != Hidden::None;
        hidden = FindHidden(text, hidden.at + hidden.size)) {
-    if (hidden.code == '\n' || hidden.code == '\r') continue;
+    if (hidden.code == '\t' || hidden.code == '\n' || hidden.code == '\r') continue;
     if (hidden.kind != Hidden::Control) {
       if (!utf8) utf8 = IsValidUtf8(text);
       if (!*utf8) continue;

@@ -13,15 +13,18 @@
 // repaired where it was mangled (HTML character references, percent escapes,
 // line breaks, a blank for "+", the URL-safe alphabet, missing padding) and
 // checked, and a decoded address that is itself a link is read again, up to
-// four links deep; last, the address's charset is decided and the characters
-// it hides are reported. An everyday link or address (reading/everyday.h), on
-// which none of these steps has anything to do, is read the short way.
-// With `from`, the text is taken exactly as the dialog's field takes it.
+// four links deep; the address loses what browsers leave out of one (C0
+// controls and blanks at its ends, tabs and line breaks anywhere); last, its
+// charset is decided and the characters it hides are reported. An everyday link or address
+// (reading/everyday.h), on which none of these steps has anything to do, is read the short way.
+// With `from`, the text is taken exactly as the dialog's field takes it: the
+// address keeps what browsers leave out, which only its request and its file
+// name leave out (reading/request.h).
 //
 // A repair, a text that could not be decoded whole, an address that a link
-// could not carry, and an address that holds a control character (but for a
-// line break), a direction control or an invisible character (see
-// reading/characters.h) each add a warning. With `strict`, cosmetic wrappers
+// could not carry, what browsers leave out of an address, and an address that
+// holds a control character, a direction control or an invisible character
+// (see reading/characters.h) each add a warning. With `strict`, cosmetic wrappers
 // are still accepted, but whatever needed a warning is an error instead. A
 // platform without the charset converter that an input needs is an error in
 // any mode: its bytes cannot be shown or encoded as asked.
@@ -57,7 +60,8 @@ struct Reading {
   // were converted from GBK); else empty. Read it as Text().
   std::string converted;
   // For a plain input, the address as given: a view into the input, valid
-  // while the input is.
+  // while the input is; or, where the reading took something out of it, into
+  // the reader, valid until its next read.
   std::string_view given;
   // What `bytes` were read as (Raw when not converted).
   Charset charset = Charset::Raw;
@@ -126,6 +130,7 @@ class Reader {
   void ReadLink(ConverterField field, std::string_view base64, Reading& reading);
   static void Decode(ConverterField field, std::string_view base64, std::string& bytes);
   void Check(ConverterField field, std::string_view base64, Reading& reading);
+  bool ReportUrlWhitespace(std::string_view address, Reading& reading) const;
   void ShowAddress(Reading& reading);
   void ReportHidden(Reading& reading) const;
 
@@ -134,6 +139,8 @@ class Reader {
   std::string link_;
   std::string inner_;
   std::string room_;
+  // A plain address with what browsers leave out of it taken out.
+  std::string plain_;
   std::vector<WarningCode> repairs_;
   std::vector<Warning> findings_;
   KeptStorageWatch kept_;

@@ -249,9 +249,40 @@ bool IsKeptWhole(std::string_view bytes) {
 
 }  // namespace request_detail
 
+std::string_view TrimUrlEnds(std::string_view address) {
+  while (!address.empty() && IsUrlEndJunk(address.front()))
+    address.remove_prefix(1);
+  while (!address.empty() && IsUrlEndJunk(address.back()))
+    address.remove_suffix(1);
+  return address;
+}
+
+bool HoldsUrlWhitespace(std::string_view address) {
+  if (address.empty()) return false;
+  if (IsUrlEndJunk(address.front()) || IsUrlEndJunk(address.back())) return true;
+  return !IsPrintableAscii(address) && std::any_of(address.begin(), address.end(), IsUrlTabOrBreak);
+}
+
+void TakeOutUrlWhitespace(std::string& address) {
+  const std::string_view trimmed = TrimUrlEnds(address);
+  const size_t from = static_cast<size_t>(trimmed.data() - address.data());
+  size_t to = 0;
+  for (size_t at = from; at < from + trimmed.size(); ++at) {
+    if (!IsUrlTabOrBreak(address[at])) address[to++] = address[at];
+  }
+  address.resize(to);
+}
+
 void NameFile(std::string_view address, Charset charset, Charsets& charsets, FileName& name) {
   std::string& text = name.text;
   name.shortened = false;
+  // Rare: most addresses have nothing to take out, and are not copied.
+  std::string taken_out;
+  if (HoldsUrlWhitespace(address)) {
+    taken_out.assign(address);
+    TakeOutUrlWhitespace(taken_out);
+    address = taken_out;
+  }
   bool query = false;
   const std::string_view segment = LastSegment(address, query);
   if (query && ServesByQuery(segment)) {
@@ -313,6 +344,8 @@ bool LeavesRequestWhole(WarningCode code) {
     case WarningCode::ControlCharacter:
     case WarningCode::DirectionControl:
     case WarningCode::InvisibleCharacter:
+    case WarningCode::EndBlanks:
+    case WarningCode::TabsOrLineBreaks:
     case WarningCode::FileNameCut:
       return true;
     case WarningCode::StrayCharacter:
@@ -322,7 +355,6 @@ bool LeavesRequestWhole(WarningCode code) {
     case WarningCode::EmptyAddress:
     case WarningCode::NoAddress:
     case WarningCode::ZeroByte:
-    case WarningCode::LineBreak:
     case WarningCode::NotAnAddress:
     case WarningCode::BrokenPrefix:
     case WarningCode::NotSchemeLink:

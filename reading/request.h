@@ -31,6 +31,25 @@ void AppendPercentEscape(Sink& out, char byte) {
   out.append(std::string_view(escape, 3));
 }
 
+// What browsers leave out of an address they are given, as a URL parser
+// does: a C0 control or blank at either end, and a tab or line break
+// anywhere.
+inline bool IsUrlEndJunk(char c) {
+  return static_cast<unsigned char>(c) <= 0x20;
+}
+inline bool IsUrlTabOrBreak(char c) {
+  return c == '\t' || c == '\n' || c == '\r';
+}
+
+// `address` without the C0 controls and blanks at its ends.
+std::string_view TrimUrlEnds(std::string_view address);
+
+// Whether `address` holds what browsers leave out of it.
+bool HoldsUrlWhitespace(std::string_view address);
+
+// Takes out of `address` what browsers leave out of it (see IsUrlEndJunk).
+void TakeOutUrlWhitespace(std::string& address);
+
 namespace request_detail {
 
 // The bytes that a request carries as they are: printable ASCII but for the
@@ -52,9 +71,10 @@ bool IsKeptWhole(std::string_view bytes);
 // with every byte outside printable ASCII, the blank included,
 // percent-encoded ("%E6"), and a "%" that starts no escape written "%25".
 // Existing "%XX" escapes stay as they are, so the server receives exactly the
-// bytes the link carried. `out` is a std::string or any sink with
-// append(std::string_view); the kept bytes go to it in runs, a long address
-// in place, never copied whole.
+// bytes the link carried, but for what a browser leaves out of the address
+// (see IsUrlEndJunk), which no request holds. `out` is a std::string or any
+// sink with append(std::string_view); the kept bytes go to it in runs, a long
+// address in place, never copied whole.
 template <typename Sink>
 void AppendRequest(Sink& out, std::string_view address) {
   using request_detail::kKept;
@@ -62,11 +82,17 @@ void AppendRequest(Sink& out, std::string_view address) {
     out.append(address);
     return;
   }
+  address = TrimUrlEnds(address);
   const size_t size = address.size();
   size_t run = 0;
   for (size_t i = 0; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(address[i]);
     if (kKept[byte]) continue;
+    if (IsUrlTabOrBreak(address[i])) {
+      out.append(address.substr(run, i - run));
+      run = i + 1;
+      continue;
+    }
     if (byte == '%' && i + 2 < size && HexValue(address[i + 1]) >= 0 &&
         HexValue(address[i + 2]) >= 0) {
       continue;
@@ -88,12 +114,12 @@ struct FileName {
 };
 
 // Sets `name` to the name to save `address` under, as any downloader on Linux,
-// macOS or Windows can save it: the address's last path segment (before any
-// "?" or "#"), percent-decoded, as readable UTF-8 (`charset`: the one the
-// reading decided for the whole address, Reading::charset, so that the name
-// reads as the address does; Auto takes ChooseCharset's choice for the whole
-// address with the name's escapes decoded; bytes that the charset does not
-// take keep their escapes), with
+// macOS or Windows can save it: the last path segment (before any "?" or "#")
+// of the address as browsers take it (see IsUrlEndJunk), percent-decoded, as
+// readable UTF-8 (`charset`: the one the reading decided for the whole
+// address, Reading::charset, so that the name reads as the address does; Auto
+// takes ChooseCharset's choice for the whole address with the name's escapes
+// decoded; bytes that the charset does not take keep their escapes), with
 // - "/", "\", the other characters that Windows forbids, controls (C0, DEL,
 //   C1), direction controls and invisible format characters each replaced by
 //   "_";

@@ -29,7 +29,6 @@ constexpr Message kEnglish[] = {
     {C::EmptyAddress, "empty address"},
     {C::NoAddress, "no address"},
     {C::ZeroByte, "address holds a zero byte"},
-    {C::LineBreak, "address holds a line break"},
     {C::NotAnAddress, "not a link or address"},
     {C::BrokenPrefix, "not a link: its prefix is not {0}"},
     {C::NotSchemeLink, "not a {0} link (no {1})"},
@@ -45,6 +44,11 @@ constexpr Message kEnglish[] = {
     {C::ControlCharacter, "address holds a control character ({0})"},
     {C::DirectionControl, "address holds a direction control ({0})"},
     {C::InvisibleCharacter, "address holds an invisible character ({0})"},
+    {C::EndBlanks,
+     "address starts or ends with blanks or controls ({0}): left out of the request, as browsers "
+     "do"},
+    {C::TabsOrLineBreaks,
+     "address holds tabs or line breaks ({0}): left out of the request, as browsers do"},
     {C::FileNameCut, "file name cut in the middle to {0} bytes"},
 };
 
@@ -65,7 +69,6 @@ constexpr Message kChinese[] = {
     {C::EmptyAddress, "地址为空"},
     {C::NoAddress, "没有地址"},
     {C::ZeroByte, "地址中有零字节，地址到此为止"},
-    {C::LineBreak, "地址中有换行"},
     {C::NotAnAddress, "不是链接，也不像地址"},
     {C::BrokenPrefix, "不是链接：前缀不是 {0}"},
     {C::NotSchemeLink, "不是 {0} 链接（没有 {1}）"},
@@ -81,6 +84,8 @@ constexpr Message kChinese[] = {
     {C::ControlCharacter, "地址中有控制字符（{0}）"},
     {C::DirectionControl, "地址中有文字方向控制字符（{0}），显示的顺序可能与实际不同"},
     {C::InvisibleCharacter, "地址中有不可见字符（{0}）"},
+    {C::EndBlanks, "地址首尾有空白或控制字符（{0}）：已像浏览器一样从请求中去掉"},
+    {C::TabsOrLineBreaks, "地址中有制表符或换行（{0}）：已像浏览器一样从请求中去掉"},
     {C::FileNameCut, "文件名过长，已从中间截短到 {0} 字节"},
 };
 

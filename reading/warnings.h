@@ -33,7 +33,6 @@ enum class WarningCode : unsigned char {
   EmptyAddress,
   NoAddress,
   ZeroByte,
-  LineBreak,
   NotAnAddress,
   BrokenPrefix,   // {0} the prefix the text lacks
   NotSchemeLink,  // {0} the scheme's name, {1} its prefix
@@ -49,6 +48,8 @@ enum class WarningCode : unsigned char {
   ControlCharacter,    // {0} its code point ("U+001B")
   DirectionControl,    // {0} its code point
   InvisibleCharacter,  // {0} its code point
+  EndBlanks,           // {0} the code point of the first taken off
+  TabsOrLineBreaks,    // {0} the code point of the first taken out
   // What downloaders are handed.
   FileNameCut,  // {0} the longest name, in bytes
   kCount

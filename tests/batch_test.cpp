@@ -148,7 +148,7 @@ TEST(Batch, JoinsNoLineThatIsNotTheRestOfTheLink) {
       // Cut short, the link takes no word that would make it read whole.
       {"qqdl://aHR0cDovL2EuYi9jZC56aX\nthanks", {"I http://a.b/cd.zi"}},
       // Nor a rest that would give its address a control character.
-      {"qqdl://aHR0cDovL2EuYi9jAW\nQuemlw", {"I http://a.b/c\x01"}},
+      {"qqdl://aHR0cDovL2EuYi9jAW\nQuemlw", {"I http://a.b/c"}},
       // Prose after a link's rest reads whole with it too: the shorter join
       // that ends as well is the link.
       {kQq.substr(0, 30) + "\n" + kQq.substr(30) + "\n  next line here\n", {"C " + kQqAddress}},

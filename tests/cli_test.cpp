@@ -153,7 +153,8 @@ TEST(Converter, FromTakesInputsAsTheDialogDoes) {
       {{"--from", "plain", "--to", "qqdl"},
        " a",
        "qqdl://IGE=\n",
-       "line 7: warning:  a: not a link or address\n"},
+       "line 7: warning:  a: not a link or address\nline 7: warning: address starts or ends with "
+       "blanks or controls (U+0020): left out of the request, as browsers do\n"},
       // Without --from the same text is a plain address, and said to be none.
       {{},
        "XXXXXXXXXXQUFodHRwOi8vYS5iL2NaWg==",
@@ -256,17 +257,25 @@ TEST(Converter, StrictRejectsMalformedLinksWithAReason) {
     Check(c);
 }
 
-// One line per input, whatever the address holds.
+// One line per input, whatever the address holds: taken as the dialog takes
+// it, an address keeps its line breaks, written as their escapes.
 TEST(Converter, WritesLineBreaksInAnAddressAsUrlEscapes) {
+  const std::string told =
+      "line 7: warning: address holds tabs or line breaks (U+000A): left out of the request, as "
+      "browsers do\n";
   const Case cases[] = {
-      {{}, "qqdl://aHR0cDovL2EKYg1j", "http://a%0Ab%0Dc\n"},
-      {{"--to", "all"},
+      {{"--from", "qqdl"}, "qqdl://aHR0cDovL2EKYg1j", "http://a%0Ab%0Dc\n", told},
+      {{"--from", "qqdl", "--to", "all"},
        "qqdl://aHR0cDovL2EKYg1j",
        "plain: http://a%0Ab%0Dc\nthunder: thunder://QUFodHRwOi8vYQpiDWNaWg==\n"
        "flashget: flashget://W0ZMQVNIR0VUXWh0dHA6Ly9hCmINY1tGTEFTSEdFVF0=\nqqdl: "
-       "qqdl://aHR0cDovL2EKYg1j\nrayfile: fs2you://YQpiDWM=\n"},
-      {{"--strict"}, "qqdl://aHR0cDovL2EKYg1j", "\n", "line 7: address holds a line break\n"},
-      {{"--from", "plain"}, "a\nb", "a%0Ab\n", "line 7: warning: a%0Ab: not a link or address\n"},
+       "qqdl://aHR0cDovL2EKYg1j\nrayfile: fs2you://YQpiDWM=\n",
+       told},
+      {{"--from", "qqdl", "--to", "uri"}, "qqdl://aHR0cDovL2EKYg1j", "http://abc\n", told},
+      {{"--from", "plain"},
+       "a\nb",
+       "a%0Ab\n",
+       "line 7: warning: a%0Ab: not a link or address\n" + told},
       // A message shows a direction control as its escape: raw, it would
       // turn the rest of the message around.
       {{},
@@ -283,13 +292,13 @@ TEST(Converter, WritesLineBreaksInAnAddressAsUrlEscapes) {
 
 // No terminal takes any of an address or a message for a command.
 TEST(Converter, WritesControlCharactersAsUrlEscapes) {
-  const std::string escape = "http://evil.example/\x1B[2K\rhttp://good.example/x.exe";
-  const std::string escaped = "http://evil.example/%1B[2K%0Dhttp://good.example/x.exe";
+  const std::string escape = "http://evil.example/\x1B[2K\x08http://good.example/x.exe";
+  const std::string escaped = "http://evil.example/%1B[2K%08http://good.example/x.exe";
   const std::string told = "line 7: warning: address holds a control character (U+001B)\n";
   const Case cases[] = {
       {{}, BuildLink(F::Qqdl, escape), escaped + "\n", told},
       {{}, escape, escaped + "\n", told},
-      {{"--to", "uri"}, escape, "http://evil.example/%1B[2K%0Dhttp://good.example/x.exe\n", told},
+      {{"--to", "uri"}, escape, "http://evil.example/%1B[2K%08http://good.example/x.exe\n", told},
       // The euro sign leaves UTF-8 the only reading (GBK would read the C1
       // control and the blank as two Chinese characters).
       {{"--to", "all"},

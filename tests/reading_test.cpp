@@ -128,8 +128,9 @@ TEST_F(ReaderTest, WarnsOfControlDirectionAndInvisibleCharacters) {
       "fdp.exe";
   const std::string mixed =
       "http://a.b/\xC2\x9B"
-      "1\t2\xE2\x80\x8B"
-      "3\xE2\x81\xA6\xC2\xAD\x1B";
+      "1\x01"
+      "2\xE2\x80\x8B"
+      "3\xE2\x81\xA6\xC2\xAD\x1B.zip";
   const Pasted cases[] = {
       {BuildLink(F::Qqdl, escape), escape, {"address holds a control character (U+001B)"}},
       {escape, escape, {"address holds a control character (U+001B)"}},
@@ -146,16 +147,42 @@ TEST_F(ReaderTest, WarnsOfControlDirectionAndInvisibleCharacters) {
        {"address holds a control character (U+009B)",
         "address holds an invisible character (U+200B)",
         "address holds a direction control (U+2066)"}},
-      // A line break is written as its escape; only --strict minds it.
-      {BuildLink(F::Qqdl, "http://a.b/\n"), "http://a.b/\n", {}},
   };
-  for (const Pasted& c : cases) {
-    if (c.address.find('\n') != std::string::npos) {
-      EXPECT_EQ(MessagesOf(Read(c.input)), c.warnings);
-      continue;
-    }
+  for (const Pasted& c : cases)
     Check(c);
-  }
+}
+
+// As browsers take a URL: C0 controls and blanks off its ends, tabs and line
+// breaks out of it, each kind told at its first character.
+TEST_F(ReaderTest, LeavesOutWhatBrowsersLeaveOutOfAnAddress) {
+  const std::string ends = "address starts or ends with blanks or controls (U+00";
+  const std::string inside = "address holds tabs or line breaks (U+00";
+  const std::string as_browsers = "): left out of the request, as browsers do";
+  const Pasted cases[] = {
+      {"thunder://QUFodHRwOi8vYS5iL2MuemlwClpa", "http://a.b/c.zip", {ends + "0A" + as_browsers}},
+      {BuildLink(F::Thunder, "http://a.b/c.zip\r\n"),
+       "http://a.b/c.zip",
+       {ends + "0D" + as_browsers}},
+      {BuildLink(F::Qqdl, "http://a.b/c.zip "), "http://a.b/c.zip", {ends + "20" + as_browsers}},
+      {BuildLink(F::FlashGet, " http://a.b/c.zip"),
+       "http://a.b/c.zip",
+       {ends + "20" + as_browsers}},
+      {BuildLink(F::Qqdl, "http://a.b/c.zip\x1B"), "http://a.b/c.zip", {ends + "1B" + as_browsers}},
+      {BuildLink(F::RayFile, "http://a.b/c\r\nd.zip"),
+       "http://a.b/cd.zip",
+       {inside + "0D" + as_browsers}},
+      {BuildLink(F::Qqdl, "http://a.b/c\td.zip\n"),
+       "http://a.b/cd.zip",
+       {ends + "0A" + as_browsers, inside + "09" + as_browsers}},
+      // Taken off, a blank no longer hides a link inside the link.
+      {BuildLink(F::Qqdl, " " + BuildLink(F::Thunder, "http://a.b/c")),
+       "http://a.b/c",
+       {ends + "20" + as_browsers}},
+      {"http://a.b/c\nd.zip", "http://a.b/cd.zip", {inside + "0A" + as_browsers}},
+      {"http://a.b/c.zip\x01", "http://a.b/c.zip", {ends + "01" + as_browsers}},
+  };
+  for (const Pasted& c : cases)
+    Check(c);
 }
 
 // Read raw, bytes that are no UTF-8 may hold what reads as a direction or an
@@ -168,7 +195,7 @@ TEST_F(ReaderTest, TellsOnlyTheControlsOfRawBytesThatAreNoUtf8) {
   } cases[] = {
       {"http://a.b/\xC2\xAD\xB2\xE2", {}},  // GBK, no UTF-8
       {"http://a.b/\xC2\xAD\xD3", {}},
-      {"http://a.b/\xC2\xAD\xB2\xE2\x1B", {"address holds a control character (U+001B)"}},
+      {"http://a.b/\xC2\xAD\xB2\xE2\x1B.zip", {"address holds a control character (U+001B)"}},
       {"http://a.b/\xC2\x95\xD3", {"address holds a control character (U+0095)"}},
       {"http://a.b/\xC2\xAD", {"address holds an invisible character (U+00AD)"}},  // UTF-8
   };
@@ -252,6 +279,12 @@ TEST_F(ReaderTest, FromTakesTheTextExactlyAsTheDialogDoes) {
   EXPECT_EQ(blank.bytes, ParseLink(F::Thunder, " thunder://QUFodHRwOi8vYS5iL2NaWg=="));
   EXPECT_FALSE(blank.warnings.empty());
   EXPECT_EQ(Read("", {F::RayFile, Charset::Auto, false}).bytes, "http://");
+  // The address keeps what browsers leave out of it, and says so.
+  const Reading line_break = Read("thunder://QUFodHRwOi8vYS5iL2MuemlwClpa", from_thunder);
+  EXPECT_EQ(line_break.bytes, "http://a.b/c.zip\n");
+  EXPECT_EQ(MessagesOf(line_break),
+            Warnings{"address starts or ends with blanks or controls (U+000A): left out of the "
+                     "request, as browsers do"});
   EXPECT_EQ(ErrorOf(Read("xqdl://aHR0cDovL2EuYi9j", {F::Qqdl, Charset::Auto, true})),
             "not a qqdl link (no qqdl://)");
 }
@@ -483,6 +516,8 @@ TEST_F(ReaderTest, TakesTheShortWayOnlyWhereItReadsTheSame) {
       {BuildLink(F::Qqdl, ""), false},
       {BuildLink(F::Qqdl, "http://a.b/\t"), false},  // a control character
       {BuildLink(F::Qqdl, "http://a.b/\r\n"), false},
+      {BuildLink(F::Qqdl, "http://a.b/c "), false},  // a blank that browsers leave out
+      {BuildLink(F::Thunder, " http://a.b/c"), false},
       {BuildLink(F::Qqdl, std::string("http://a.b/\0c", 13)), false},
       {BuildLink(F::Qqdl, "http://a.b/\x7F"), false},
       {BuildLink(F::Qqdl, "http://a.b/\xE4\xBD\xA0"), false},                // UTF-8
@@ -578,7 +613,11 @@ TEST(AppendRequest, EscapesWhatIsNotPrintableAsciiAndKeepsEscapes) {
       {"http://a.b/%E5%bd%B1", "http://a.b/%E5%bd%B1"},
       {"http://a.b/100%", "http://a.b/100%25"},
       {"http://a.b/%zz%4", "http://a.b/%25zz%254"},
-      {"http://a.b/\x7F\t\n", "http://a.b/%7F%09%0A"},
+      {"http://a.b/\x7F\x01.zip", "http://a.b/%7F%01.zip"},
+      // What browsers leave out of an address no request holds.
+      {"http://a.b/\x7F\t\n", "http://a.b/%7F"},
+      {" \x01http://a.b/c d\r\n", "http://a.b/c%20d"},
+      {"http://a.b/c\t\r\nd\xE5\xBD\xB1 ", "http://a.b/cd%E5%BD%B1"},
       {"http://a.b/?q=\"<>\"", "http://a.b/?q=\"<>\""},
   };
   for (const auto& c : cases) {
@@ -619,6 +658,9 @@ TEST(FileNameOf, GivesTheLastSegmentReadableAndSafe) {
       {"http://a.b/file.txt.", Charset::Auto, "file.txt"},
       {"http://a.b/name%20.%20%20", Charset::Auto, "name"},
       {"http://a.b/%20", Charset::Auto, ""},
+      // What browsers leave out of an address.
+      {"http://a.b/c.zip\n", Charset::Auto, "c.zip"},
+      {" http://a.b/c\td.zip\r\n", Charset::Auto, "cd.zip"},
       // Device names, with and without an extension, in any case.
       {"http://a.b/CON", Charset::Auto, "_CON"},
       {"http://a.b/nul.txt", Charset::Auto, "_nul.txt"},

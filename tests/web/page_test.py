@@ -510,7 +510,7 @@ class Fields(Page):
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#qqdl-note button.send"), [])
 
     def test_invisible_and_direction_characters_are_shown(self):
-        characters = [0x01, 0x09, 0x1B, 0x7F, 0x85, 0x9B, 0xAD, 0x061C, 0x180E, *range(0x200B, 0x2010),
+        characters = [0x01, 0x1B, 0x7F, 0x85, 0x9B, 0xAD, 0x061C, 0x180E, *range(0x200B, 0x2010),
                       0x2028, 0x2029, *range(0x202A, 0x202F), *range(0x2060, 0x2065), *range(0x2066, 0x206A),
                       0xFEFF, 0xFFF9, 0xE0001]
         addresses = [f"http://a.b/invoice_2024{chr(c)}fdp.exe" for c in characters]
@@ -520,6 +520,11 @@ class Fields(Page):
                 self.paste_into("qqdl", links_of(address.encode("utf-8"))["qqdl"])
                 marks = [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "#plain-note .invisible")]
                 self.assertEqual(marks, [f"⟨U+{code:04X}⟩"])
+        # A tab is taken out, as browsers take it out of an address, and said
+        # to be.
+        self.paste_into("qqdl", links_of(b"http://a.b/invoice_2024\tfdp.exe")["qqdl"])
+        self.assertEqual(self.values()["plain"], "http://a.b/invoice_2024fdp.exe")
+        self.assertIn("U+0009", self.note("qqdl"))
         self.paste_into("batch-input", "\n".join(links_of(a.encode("utf-8"))["thunder"] for a in addresses))
         self.wait_batch()
         shown = [marks for _, _, marks in self.every_row()]
