@@ -57,8 +57,18 @@ struct CandidateRanges {
 
 // Blocks in flight in the main loops: each is stored as soon as it is
 // decoded, its stop characters gathered with the others' and tested once
-// for all of them.
+// for all of them. A V with StoreInFlight stores the blocks in flight
+// together instead, the bytes of all of them from their values at once.
 constexpr uint32_t kInFlight = 4;
+
+template <typename V>
+constexpr auto PacksInFlight(int) -> decltype(&V::StoreInFlight, true) {
+  return true;
+}
+template <typename V>
+constexpr bool PacksInFlight(long) {
+  return false;
+}
 
 // Decodes the `groups` groups of four characters at `text` up to the first
 // stop character (see DecodeBlocks in base64_blocks.h).
@@ -76,11 +86,16 @@ inline uint32_t DecodeWith(unsigned char* out, const unsigned char* text, uint32
     const unsigned char* const last = text + 4 * (groups - kInFlight * kGroups - V::kLooseSlack);
     for (; in <= last; in += kInFlight * V::kChars, to += kInFlight * 3 * kGroups) {
       typename V::StopSet stops{};
+      typename V::Reg values[kInFlight];
       for (uint32_t i = 0; i < kInFlight; ++i) {
         const auto block = V::Classify(V::Load(in + i * V::kChars), k);
-        V::StoreLoose(to + i * 3 * kGroups, V::Pack(V::ValuesOf(block)));
+        if constexpr (PacksInFlight<V>(0))
+          values[i] = V::ValuesOf(block);
+        else
+          V::StoreLoose(to + i * 3 * kGroups, V::Pack(V::ValuesOf(block)));
         stops = i == 0 ? V::StopsOf(block) : V::Either(stops, V::StopsOf(block));
       }
+      if constexpr (PacksInFlight<V>(0)) V::StoreInFlight(to, values);
       if (V::Any(stops)) break;
     }
     done = static_cast<uint32_t>(in - text) / 4;
