@@ -102,13 +102,15 @@ inline __mmask64 Low48() {
 #endif
 }
 
-// Sixty-four characters, forty-eight bytes. Without VBMI, bytes move within
-// 128-bit lanes (as in the SSSE3 loops) and 32-bit words across them.
+// Sixty-four characters, forty-eight bytes: what the AVX-512 paths share.
 // Loads and stores take lane masks, which never touch memory outside the
 // lanes they select: the last, partial block is read and written through
 // them. Whole blocks take fixed masks: a mask made in the loop slows it by a
-// quarter.
-struct V512Bw {
+// quarter. Each path (Path, derived from this) brings Pack, which moves the
+// bytes of the groups into place, and CharactersOfBytes, the characters of
+// forty-eight bytes in the low lanes.
+template <typename Path>
+struct V512 {
   using Reg = __m512i;
   using Bits = uint64_t;
   using Constants = Ranges;
@@ -175,6 +177,19 @@ struct V512Bw {
     const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
     return _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
   }
+
+  static Reg EncodeBlock(const unsigned char* data) {
+    return Path::CharactersOfBytes(_mm512_maskz_loadu_epi8(Low48(), data));
+  }
+  static Reg EncodeBlockAfter(const unsigned char* data) { return EncodeBlock(data); }
+  static Reg EncodePartial(const unsigned char* data, uint32_t bytes) {
+    return Path::CharactersOfBytes(_mm512_maskz_loadu_epi8(LowLanes(bytes), data));
+  }
+};
+
+// Without VBMI, bytes move within 128-bit lanes (as in the SSSE3 loops) and
+// 32-bit words across them.
+struct V512Bw : V512<V512Bw> {
   static Reg Pack(Reg values) {
     const __m512i in_lanes = _mm512_broadcast_i32x4(
         _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
@@ -202,13 +217,6 @@ struct V512Bw {
     const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
     return CharactersOf(SixBitValues(_mm512_shuffle_epi8(_mm512_permutexvar_epi32(lanes, in),
                                                          _mm512_broadcast_i32x4(V128::Spread()))));
-  }
-  static Reg EncodeBlock(const unsigned char* data) {
-    return CharactersOfBytes(_mm512_maskz_loadu_epi8(Low48(), data));
-  }
-  static Reg EncodeBlockAfter(const unsigned char* data) { return EncodeBlock(data); }
-  static Reg EncodePartial(const unsigned char* data, uint32_t bytes) {
-    return CharactersOfBytes(_mm512_maskz_loadu_epi8(LowLanes(bytes), data));
   }
 };
 

@@ -33,7 +33,7 @@ constexpr ByteIndices kGatherParts[3] = {MakeGatherPart(0), MakeGatherPart(1), M
 // With VBMI, bytes move freely: one permutation gathers the bytes of the
 // groups, one spreads them for encoding, and one of the alphabet itself
 // turns 6-bit values into characters.
-struct V512Vbmi : V512Bw {
+struct V512Vbmi : V512<V512Vbmi> {
   static Reg Pack(Reg values) {
     return _mm512_permutexvar_epi8(_mm512_load_si512(kGather.index), GroupsOf(values));
   }
@@ -58,13 +58,6 @@ struct V512Vbmi : V512Bw {
         _mm512_multishift_epi64_epi8(_mm512_set1_epi64(0x3036242A1016040A),
                                      _mm512_permutexvar_epi8(_mm512_load_si512(kSpread.index), in));
     return _mm512_permutexvar_epi8(values, _mm512_load_si512(kAlphabet));
-  }
-  static Reg EncodeBlock(const unsigned char* data) {
-    return CharactersOfBytes(_mm512_maskz_loadu_epi8(Low48(), data));
-  }
-  static Reg EncodeBlockAfter(const unsigned char* data) { return EncodeBlock(data); }
-  static Reg EncodePartial(const unsigned char* data, uint32_t bytes) {
-    return CharactersOfBytes(_mm512_maskz_loadu_epi8(LowLanes(bytes), data));
   }
 };
 
