@@ -34,6 +34,7 @@ struct V256 {
   using Constants = CompareRanges;
   using Classified = Reg;
   static constexpr uint32_t kChars = 32;
+  static constexpr uint32_t kInFlight = 4;
   static constexpr bool kMasked = false;
   // StoreLoose writes thirty-two bytes for twenty-four: three more groups'
   // room.

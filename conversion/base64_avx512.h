@@ -117,6 +117,7 @@ struct V512 {
   // The values of a block's characters: 0-63, or the stop marker 0x80.
   using Classified = Reg;
   static constexpr uint32_t kChars = 64;
+  static constexpr uint32_t kInFlight = 4;
   static constexpr bool kMasked = true;
   static constexpr uint32_t kLooseSlack = 0;
   static constexpr uint32_t kEncodeOverRead = 0;

@@ -11,7 +11,8 @@
 //
 // What a register type V provides:
 //   Reg, Bits (an integer with a bit per character of a block), kChars (the
-//   characters of a block: 16, 32 or 64), kMasked (whether loads and stores
+//   characters of a block: 16, 32 or 64), kInFlight (the blocks that a
+//   decoding loop takes at a time), kMasked (whether loads and stores
 //   take lane masks), Load, StoreExact (the 3 * kChars / 4 bytes of a block),
 //   StoreLoose (the same and up to kLooseSlack more groups' room of garbage),
 //   Constants and MakeConstants, Classify (to a Classified block), StopBits,
@@ -55,11 +56,11 @@ struct CandidateRanges {
       slash, not_plus_value, not_slash_value;
 };
 
-// Blocks in flight in the main loops: each is stored as soon as it is
-// decoded, its stop characters gathered with the others' and tested once
-// for all of them. A V with StoreInFlight stores the blocks in flight
-// together instead, the bytes of all of them from their values at once.
-constexpr uint32_t kInFlight = 4;
+// Blocks in flight in the main decoding loops (V::kInFlight): each is
+// stored as soon as it is decoded, its stop characters gathered with the
+// others' and tested once for all of them. A V with StoreInFlight stores the
+// blocks in flight together instead, the bytes of all of them from their
+// values at once.
 
 template <typename V>
 constexpr auto PacksInFlight(int) -> decltype(&V::StoreInFlight, true) {
@@ -75,6 +76,7 @@ constexpr bool PacksInFlight(long) {
 template <typename V>
 inline uint32_t DecodeWith(unsigned char* out, const unsigned char* text, uint32_t groups) {
   constexpr uint32_t kGroups = V::kChars / 4;
+  constexpr uint32_t kInFlight = V::kInFlight;
   const typename V::Constants k = V::MakeConstants();
   uint32_t done = 0;
   // Stored loosely while the room allows; the bytes of a stop character's
@@ -143,6 +145,7 @@ inline uint32_t DecodeWith(unsigned char* out, const unsigned char* text, uint32
 template <typename V>
 inline uint32_t EncodeWith(char* out, const unsigned char* data, uint32_t length) {
   constexpr uint32_t kBytes = V::kChars / 4 * 3;
+  constexpr uint32_t kInFlight = 4;
   // The first block alone: the others may read the bytes before theirs.
   uint32_t done = 0;
   if (length >= kBytes + V::kEncodeOverRead) {
@@ -199,6 +202,9 @@ struct V128 {
   using Constants = CandidateRanges;
   using Classified = Reg;
   static constexpr uint32_t kChars = 16;
+  // One block at a time: with the sixteen registers of SSE, more in flight
+  // only spill the constants (Zen 4: 7.2 against 7.7 GB/s with four).
+  static constexpr uint32_t kInFlight = 1;
   static constexpr bool kMasked = false;
   // StoreLoose writes sixteen bytes for twelve: a fifth group's room.
   static constexpr uint32_t kLooseSlack = 1;
