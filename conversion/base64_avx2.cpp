@@ -15,23 +15,25 @@ TARVIK_BASE64_TARGET_BEGIN("avx2")
 namespace tarvik::base64_blocks {
 namespace {
 
-// The ranges of the alphabet as compare masks test them. A range test
+// The ranges of the alphabet as the AVX2 loops test them. The upper-case
+// letters give the start: adding 127 - 'Z' and then subtracting 128 - 26
+// with signed saturation leaves them at their values 0-25 and every other
+// character negative (see CandidateRanges in base64_kernel.h). Each other
+// range puts its characters' values over that with a blend: a range test
 // x - low < count, unsigned, is done on signed bytes as
-// x + (128 - low) < count - 128, taken the other way round: the mask marks
-// the characters outside the range. A blend per range puts the offset that
-// turns its characters into their values, over the offset -128 of the
-// characters outside every range; adding the offsets with signed saturation
-// leaves those with the top bit set: the values of stop characters are
-// negative, those of alphabet characters 0-63.
-struct CompareRanges {
-  __m256i upper_bias, lower_bias, digit_bias, letter_limit, digit_limit, plus, slash;
-  __m256i upper_offset, lower_offset, digit_offset, plus_offset, slash_offset, stop_offset;
+// x + (128 - low) < count - 128, taken the other way round, so that the mask
+// marks the characters outside the range; "+" and "/" by their equality
+// masks. The values of stop characters stay negative, those of alphabet
+// characters are 0-63.
+struct BlendRanges {
+  __m256i upper_top, letter_span, lower_bias, digit_bias, letter_limit, digit_limit, plus, slash;
+  __m256i lower_offset, digit_offset, plus_value, slash_value;
 };
 
 struct V256 {
   using Reg = __m256i;
   using Bits = uint32_t;
-  using Constants = CompareRanges;
+  using Constants = BlendRanges;
   using Classified = Reg;
   static constexpr uint32_t kChars = 32;
   static constexpr uint32_t kInFlight = 4;
@@ -52,34 +54,33 @@ struct V256 {
     return v;
   }
   static Constants MakeConstants() {
-    CompareRanges r;
-    r.upper_bias = Kept(Broadcast(128 - 'A'));
+    BlendRanges r;
+    r.upper_top = Kept(Broadcast(127 - 'Z'));
+    r.letter_span = Kept(Broadcast(128 - 26));
     r.lower_bias = Kept(Broadcast(128 - 'a'));
     r.digit_bias = Kept(Broadcast(128 - '0'));
     r.letter_limit = Kept(Broadcast(26 - 129));
     r.digit_limit = Kept(Broadcast(10 - 129));
     r.plus = Kept(Broadcast('+'));
     r.slash = Kept(Broadcast('/'));
-    r.upper_offset = Kept(Broadcast(-'A'));
     r.lower_offset = Kept(Broadcast(26 - 'a'));
     r.digit_offset = Kept(Broadcast(52 - '0'));
-    r.plus_offset = Kept(Broadcast(62 - '+'));
-    r.slash_offset = Kept(Broadcast(63 - '/'));
-    r.stop_offset = Kept(Broadcast(-128));
+    r.plus_value = Kept(Broadcast(62));
+    r.slash_value = Kept(Broadcast(63));
     return r;
   }
-  // The values of a block's characters, negative for stop characters.
+  // The values of a block's characters, negative for stop characters. One
+  // saturating step and four blends: on Zen 4 these, with the pack's
+  // shuffles and multiplications, are what the loop waits for, not the adds
+  // and compares.
   static Reg Classify(Reg c, const Constants& r) {
-    const Reg not_upper = _mm256_cmpgt_epi8(_mm256_add_epi8(c, r.upper_bias), r.letter_limit);
+    Reg values = _mm256_subs_epi8(_mm256_add_epi8(c, r.upper_top), r.letter_span);
     const Reg not_lower = _mm256_cmpgt_epi8(_mm256_add_epi8(c, r.lower_bias), r.letter_limit);
+    values = _mm256_blendv_epi8(_mm256_add_epi8(c, r.lower_offset), values, not_lower);
     const Reg not_digit = _mm256_cmpgt_epi8(_mm256_add_epi8(c, r.digit_bias), r.digit_limit);
-    // The ranges are disjoint: each blend puts its offset where its range is.
-    Reg offsets = _mm256_blendv_epi8(r.upper_offset, r.stop_offset, not_upper);
-    offsets = _mm256_blendv_epi8(r.lower_offset, offsets, not_lower);
-    offsets = _mm256_blendv_epi8(r.digit_offset, offsets, not_digit);
-    offsets = _mm256_blendv_epi8(offsets, r.plus_offset, _mm256_cmpeq_epi8(c, r.plus));
-    offsets = _mm256_blendv_epi8(offsets, r.slash_offset, _mm256_cmpeq_epi8(c, r.slash));
-    return _mm256_adds_epi8(c, offsets);
+    values = _mm256_blendv_epi8(_mm256_add_epi8(c, r.digit_offset), values, not_digit);
+    values = _mm256_blendv_epi8(values, r.plus_value, _mm256_cmpeq_epi8(c, r.plus));
+    return _mm256_blendv_epi8(values, r.slash_value, _mm256_cmpeq_epi8(c, r.slash));
   }
   static Bits StopBits(Reg values) { return static_cast<Bits>(_mm256_movemask_epi8(values)); }
   using StopSet = Reg;
