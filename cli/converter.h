@@ -25,7 +25,10 @@ namespace tarvik::cli {
 
 class Converter : private reading::BatchSink {
  public:
+  // Keeps `options` by reference: it must outlive the converter, so a
+  // temporary is refused.
   Converter(const Options& options, reading::Charsets& charsets);
+  Converter(const Options&& options, reading::Charsets& charsets) = delete;
 
   // Converts one input (an argument, or a line of input without its line
   // break), numbered `number`. Output lines go to `out`, each ending in "\n";

@@ -88,7 +88,10 @@ struct Reading {
 
 class Reader {
  public:
+  // Keeps `options` by reference, so that its owner may change them between
+  // inputs: they must outlive the reader, so a temporary is refused.
   Reader(const ReadOptions& options, Charsets& charsets);
+  Reader(const ReadOptions&& options, Charsets& charsets) = delete;
 
   // Reads `input` into `reading`. `input` must not lie in `reading`. The
   // storage that `reading` and this reader keep stays for the next input,
