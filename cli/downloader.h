@@ -35,7 +35,7 @@ void ShowDesktopMessage(std::string_view title, std::string_view text);
 std::string ConfigPath();
 
 enum class FileRead { Read, Missing, Failed };
-// Reads the whole file `path`; Failed with `reason` set.
+// Reads the whole file `path`; Failed with `reason` set to "PATH: WHY".
 FileRead ReadWholeFile(const std::string& path, std::string& text, std::string& reason);
 
 // Sends `body` (JSON) to http://`host`:`port``path` and keeps the answer's

@@ -148,7 +148,7 @@ FileRead ReadWholeFile(const std::string& path, std::string& text, std::string& 
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return FileRead::Missing;
-    reason = std::strerror(errno);
+    reason = path + ": " + std::strerror(errno);
     return FileRead::Failed;
   }
   text.clear();
@@ -157,7 +157,7 @@ FileRead ReadWholeFile(const std::string& path, std::string& text, std::string& 
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      reason = std::strerror(errno);
+      reason = path + ": " + std::strerror(errno);
       close(fd);
       return FileRead::Failed;
     }

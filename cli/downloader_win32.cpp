@@ -167,7 +167,7 @@ FileRead ReadWholeFile(const std::string& path, std::string& text, std::string& 
   if (file.get() == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return FileRead::Missing;
-    reason = ReasonOf(code);
+    reason = path + ": " + ReasonOf(code);
     return FileRead::Failed;
   }
   text.clear();
@@ -175,7 +175,7 @@ FileRead ReadWholeFile(const std::string& path, std::string& text, std::string& 
   DWORD got = 0;
   for (;;) {
     if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
-      reason = ReasonOf(GetLastError());
+      reason = path + ": " + ReasonOf(GetLastError());
       return FileRead::Failed;
     }
     if (got == 0) return FileRead::Read;

@@ -114,15 +114,8 @@ bool WriteRecord(const std::map<std::string, std::string>& record, std::string& 
 bool RestoreDefault(const std::string& path, const std::string& type, const std::string& previous,
                     std::string& reason) {
   std::string text;
-  switch (ReadWholeFile(path, text, reason)) {
-    case FileRead::Missing:
-      return true;
-    case FileRead::Failed:
-      reason = path + ": " + reason;
-      return false;
-    case FileRead::Read:
-      break;
-  }
+  const FileRead read = ReadWholeFile(path, text, reason);
+  if (read != FileRead::Read) return read == FileRead::Missing;
   std::string kept;
   bool in_defaults = false;
   bool changed = false;

@@ -143,16 +143,9 @@ bool LoadConfig(Config& config, std::string& message) {
   const std::string path = ConfigPath();
   if (path.empty()) return true;
   std::string text;
+  const FileRead read = ReadWholeFile(path, text, message);
+  if (read != FileRead::Read) return read == FileRead::Missing;
   std::string reason;
-  switch (ReadWholeFile(path, text, reason)) {
-    case FileRead::Missing:
-      return true;
-    case FileRead::Failed:
-      message = path + ": " + reason;
-      return false;
-    case FileRead::Read:
-      break;
-  }
   if (ParseConfig(text, config, reason)) return true;
   message = path + ": " + reason;
   return false;
