@@ -2,7 +2,7 @@
 """Times the browser extension in headless Chromium; never part of the test
 run.
 
-usage: bench/extension_bench.py [EXTENSION_DIR]   (default: build/web/extension)
+usage: python3 bench/extension_bench.py [EXTENSION_DIR]   (default: build/web/extension)
 
 Each round starts a fresh browser with the extension and, in shuffled order:
 

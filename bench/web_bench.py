@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times pages in headless Chromium; never part of the test run.
 
-usage: bench/web_bench.py [PAGE.html ...]   (default: build/web/tarvik.html)
+usage: python3 bench/web_bench.py [PAGE.html ...]   (default: build/web/tarvik.html)
 
 Several pages (this build and an older one, say) are compared in one run:
 each round opens each page in a fresh browser, in shuffled order. For each:

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Saves screenshots of the browser extension for the README: a forum-like
-page served from 127.0.0.1 with its links marked (one of them clicked), and
-the popup about that page.
+"""Saves screenshots of the browser extension for docs/extension.md: a
+forum-like page served from 127.0.0.1 with its links marked (one of them
+clicked), and the popup about that page.
 
-usage: tests/web/extension_screenshots.py build/web/extension docs/
+usage: python3 tests/web/extension_screenshots.py build/web/extension docs/
 """
 
 import base64

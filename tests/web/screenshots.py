@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Saves screenshots of the page in use, at desktop and at phone width and in
-the dark theme, for the README: a GBK-named link pasted into the Thunder
-field, and a short batch with a duplicate, failures, a link cut short and an
-address whose direction control would make an .exe read as a .pdf.
+the dark theme, for README.md and docs/page.md: a GBK-named link pasted into
+the Thunder field, and a short batch with a duplicate, failures, a link cut
+short and an address whose direction control would make an .exe read as a
+.pdf.
 
-usage: tests/web/screenshots.py build/web/tarvik.html docs/
+usage: python3 tests/web/screenshots.py build/web/tarvik.html docs/
 """
 
 import base64
