@@ -39,6 +39,15 @@ class InputStream {
   // end of the input, -1 on error with `reason` set.
   long Read(char* buffer, size_t size, std::string& reason);
 
+  // Whether the stream is a file that can be read at any place (not a pipe,
+  // a terminal or a console), and then in `offset` the place Read reads on
+  // from. Several threads may then read it with ReadAt at once.
+  bool Seekable(long long& offset);
+  // As Read, from `offset` on; where Read reads on from is left to Seek.
+  long ReadAt(char* buffer, size_t size, long long offset, std::string& reason);
+  // Makes Read read on from `offset`.
+  bool Seek(long long offset, std::string& reason);
+
  private:
   struct State;
   std::unique_ptr<State> state_;

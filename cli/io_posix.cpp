@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +44,32 @@ long InputStream::Read(char* buffer, size_t size, std::string& reason) {
       return -1;
     }
   }
+}
+
+bool InputStream::Seekable(long long& offset) {
+  struct stat status;
+  if (fstat(state_->fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const off_t at = lseek(state_->fd, 0, SEEK_CUR);
+  if (at < 0) return false;
+  offset = static_cast<long long>(at);
+  return true;
+}
+
+long InputStream::ReadAt(char* buffer, size_t size, long long offset, std::string& reason) {
+  for (;;) {
+    const ssize_t got = pread(state_->fd, buffer, size, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) {
+      reason = std::strerror(errno);
+      return -1;
+    }
+  }
+}
+
+bool InputStream::Seek(long long offset, std::string& reason) {
+  if (lseek(state_->fd, static_cast<off_t>(offset), SEEK_SET) >= 0) return true;
+  reason = std::strerror(errno);
+  return false;
 }
 
 struct OutputStream::State {

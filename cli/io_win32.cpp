@@ -180,6 +180,38 @@ long InputStream::Read(char* buffer, size_t size, std::string& reason) {
   return static_cast<long>(utf8.size());
 }
 
+bool InputStream::Seekable(long long& offset) {
+  LARGE_INTEGER at;
+  if (state_->console || GetFileType(state_->handle) != FILE_TYPE_DISK ||
+      !SetFilePointerEx(state_->handle, LARGE_INTEGER{}, &at, FILE_CURRENT))
+    return false;
+  offset = at.QuadPart;
+  return true;
+}
+
+// On a handle opened for synchronous reads, a read at an offset moves the
+// file pointer too, which is why Seek sets it afterwards.
+long InputStream::ReadAt(char* buffer, size_t size, long long offset, std::string& reason) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<unsigned long long>(offset));
+  at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);
+  DWORD got = 0;
+  const auto wanted = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+  if (ReadFile(state_->handle, buffer, wanted, &got, &at)) return static_cast<long>(got);
+  const DWORD code = GetLastError();
+  if (code == ERROR_HANDLE_EOF) return 0;
+  reason = ReasonOf(code);
+  return -1;
+}
+
+bool InputStream::Seek(long long offset, std::string& reason) {
+  LARGE_INTEGER to;
+  to.QuadPart = offset;
+  if (SetFilePointerEx(state_->handle, to, nullptr, FILE_BEGIN)) return true;
+  reason = ReasonOf(GetLastError());
+  return false;
+}
+
 struct OutputStream::State {
   explicit State(HANDLE h) : handle(h), console(IsConsole(h)) {}
   HANDLE handle;

@@ -1,14 +1,14 @@
 #include "cli/parallel.h"
 
 #include <algorithm>
-#include <cstring>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/converter.h"
@@ -17,18 +17,26 @@
 namespace tarvik::cli {
 namespace {
 
-// The most a worker reads at a time. A line cut by the end of a read goes to
-// the front of the next; one at least half as long stops the reading.
+using Why = LinePool::Stop::Why;
+
+// The most a block holds. A line cut by the end of a read of a stream goes
+// to the front of the next; one at least half as long stops the reading.
 constexpr size_t kWindowSize = 1 << 20;
+// A file is read in stretches of this many bytes, one to a block: a block
+// holds the lines that start in its stretch, the last read on to its end,
+// so that a line shorter than half a window always fits.
+constexpr size_t kStretch = kWindowSize / 2;
+// Read past a stretch with it: the line cut at its end, mostly.
+constexpr size_t kTail = 1 << 12;
 // A read that brings this much tells of input that comes faster than one
 // thread converts: another worker starts, up to the number asked for.
 constexpr size_t kBusyRead = 1 << 15;
 // Where a block's output starts: larger than most blocks', kept from one
-// block to the next.
+// block to the next. A line whose output alone is larger is a rare one:
+// what it grew is given back once its block is written.
 constexpr size_t kBlockSize = 1 << 17;
 
-// A worker's output for one block: room in place, grown as needed and kept
-// from one block to the next.
+// A worker's output for one block: room in place, grown as needed.
 class BlockOutput final : public Output {
  public:
   BlockOutput() : buffer_(kBlockSize, '\0') { TakeBack(0); }
@@ -39,6 +47,11 @@ class BlockOutput final : public Output {
   }
   // Keeps the first `size` bytes.
   void TakeBack(size_t size) { SetRoom(buffer_.data() + size, buffer_.data() + buffer_.size()); }
+  // Gives its room back: the next block grows it anew.
+  void Release() {
+    std::string().swap(buffer_);
+    TakeBack(0);
+  }
 
  private:
   void Overflow(std::string_view bytes) override {
@@ -60,12 +73,27 @@ class BlockOutput final : public Output {
 struct Block {
   // The worker that reads into it.
   unsigned owner = 0;
+  // Its place among the blocks of the input, which are numbered, converted
+  // and written in this order.
   uint64_t index = 0;
-  long long first_number = 0;
-  // What a read brought: whole lines up to `lines_end`, the last perhaps
-  // without its line break at the end of the input.
+  // What reading brought: whole lines from `lines_begin` to `lines_end`, the
+  // last perhaps without its line break at the end of the input, `lines` of
+  // them from number `first_number` on.
   std::unique_ptr<char[]> window{new char[kWindowSize]};
+  size_t lines_begin = 0;
   size_t lines_end = 0;
+  long long lines = 0;
+  // Whether the reading stops after this block, and why; of a file, where
+  // the lines not in the block start.
+  Why why = Why::Reading;
+  std::string reason;
+  long long resume = 0;
+  // Set once the blocks before it are numbered too: its lines are numbered
+  // from `first_number` on, unless the reading stopped before it and the
+  // block is `dropped`.
+  std::atomic<bool> numbered{false};
+  long long first_number = 0;
+  bool dropped = false;
 
   // What converting them wrote: the output, and each message with the place
   // in the output where its line's output starts and where it came.
@@ -77,6 +105,7 @@ struct Block {
   BlockOutput output;
   std::vector<Message> messages;
   uint64_t failures = 0;
+  size_t longest_output = 0;
 };
 
 // A Converter's messages, noted with the place they came in the output.
@@ -112,30 +141,119 @@ long long CountLines(std::string_view text) {
   return count + (text.empty() || text.back() == '\n' ? 0 : 1);
 }
 
-void ConvertBlock(Block& block, Converter& converter) {
+// Numbers the lines of the blocks of an input, in the order of the blocks,
+// as each block's lines are counted, in whatever order that comes. The
+// reading stops at the first block that says so; those after it are dropped.
+class Numbering {
+ public:
+  // At most `in_flight` blocks are counted before they are numbered.
+  explicit Numbering(size_t in_flight) : counted_(in_flight) {}
+
+  // The start of an input, whose lines and stop go to `stop`.
+  void Start(LinePool::Stop& stop) {
+    stop_ = &stop;
+    next_ = 0;
+  }
+  // Where, of a file, the lines after those numbered start.
+  long long resume() const { return resume_; }
+
+  // Takes `block`, its lines counted, and numbers it where the blocks
+  // before it are, and each block after it that waited for it.
+  void Counted(Block& block) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      counted_[static_cast<size_t>(block.index % counted_.size())] = &block;
+      for (;;) {
+        Block*& slot = counted_[static_cast<size_t>(next_ % counted_.size())];
+        if (!slot) break;
+        Block& next = *std::exchange(slot, nullptr);
+        ++next_;
+        next.dropped = stop_->why != Why::Reading;
+        if (!next.dropped) {
+          next.first_number = stop_->lines + 1;
+          stop_->lines += next.lines;
+          if (next.why != Why::Reading) {
+            stop_->why = next.why;
+            stop_->reason = std::move(next.reason);
+            resume_ = next.resume;
+          }
+        }
+        next.numbered.store(true, std::memory_order_release);
+      }
+      if (waiting_ == 0) return;
+    }
+    numbered_.notify_all();
+  }
+
+  // Returns once `block` is numbered.
+  void Wait(const Block& block) {
+    if (block.numbered.load(std::memory_order_acquire)) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++waiting_;
+    numbered_.wait(lock, [&] { return block.numbered.load(std::memory_order_relaxed); });
+    --waiting_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable numbered_;
+  unsigned waiting_ = 0;
+  // The blocks counted and not yet numbered, each at its index modulo the
+  // size.
+  std::vector<Block*> counted_;
+  uint64_t next_ = 0;
+  LinePool::Stop* stop_ = nullptr;
+  long long resume_ = 0;
+};
+
+// Converts one line into `block`; returns 1 where it failed --strict or
+// memory, else 0.
+uint64_t ConvertLine(std::string_view line, long long number, Converter& converter, Block& block,
+                     MessageNotes& notes) {
+  notes.line_start = block.output.size();
+  try {
+    return converter.Convert(line, number, block.output, notes);
+  } catch (const std::bad_alloc&) {
+    // What the line wrote is taken back, as where it has not gone out when
+    // converted on its own; its messages stay.
+    block.output.TakeBack(notes.line_start);
+    for (Block::Message& message : block.messages)
+      message.at = std::min(message.at, notes.line_start);
+    block.output.Append("\n");
+    notes.Append(TooLongMessage(number));
+    return 1;
+  }
+}
+
+// Converts the lines of `block`, from before the blocks before it are
+// numbered: a line's number is in its messages alone, so a line converted
+// before its number is known and that has any is converted again with it.
+void ConvertBlock(Block& block, Converter& converter, Numbering& numbering) {
   block.output.TakeBack(0);
   block.messages.clear();
   block.failures = 0;
+  block.longest_output = 0;
   MessageNotes notes(block);
-  const std::string_view lines(block.window.get(), block.lines_end);
-  long long number = block.first_number;
-  for (size_t start = 0; start < lines.size(); ++number) {
+  const std::string_view lines(block.window.get() + block.lines_begin,
+                               block.lines_end - block.lines_begin);
+  // Line k of the block, from 0.
+  long long k = 0;
+  for (size_t start = 0; start < lines.size(); ++k) {
     const size_t end = std::min(lines.find('\n', start), lines.size());
     const std::string_view line = WithoutCarriageReturn(lines.substr(start, end - start));
     start = end + 1;
-    notes.line_start = block.output.size();
-    try {
-      block.failures += converter.Convert(line, number, block.output, notes);
-    } catch (const std::bad_alloc&) {
-      // What the line wrote is taken back, as where it has not gone out when
-      // converted on its own; its messages stay.
+    const bool numbered = block.numbered.load(std::memory_order_acquire);
+    const size_t told = block.messages.size();
+    uint64_t failed =
+        ConvertLine(line, numbered ? block.first_number + k : 0, converter, block, notes);
+    if (!numbered && block.messages.size() > told) {
       block.output.TakeBack(notes.line_start);
-      for (Block::Message& message : block.messages)
-        message.at = std::min(message.at, notes.line_start);
-      block.output.Append("\n");
-      notes.Append(TooLongMessage(number));
-      ++block.failures;
+      block.messages.resize(told);
+      numbering.Wait(block);
+      failed = ConvertLine(line, block.first_number + k, converter, block, notes);
     }
+    block.failures += failed;
+    block.longest_output = std::max(block.longest_output, block.output.size() - notes.line_start);
   }
 }
 
@@ -170,41 +288,44 @@ std::string TooLongMessage(long long number) {
 
 struct LinePool::State {
   State(const Options& given, unsigned workers, BlockSink& to)
-      : options(given), most_workers(workers), sink(to), converted(2 * workers) {}
+      : options(given),
+        most_workers(workers),
+        sink(to),
+        numbering(2 * workers),
+        own(workers),
+        converted(2 * workers) {}
 
-  // One worker: two blocks of its own; reads into one when its turn comes,
-  // converts it and hands it over for writing, until the reading stops.
+  // One worker: two blocks of its own; reads into one, counts its lines,
+  // converts them and hands the block over for writing, until the reading
+  // stops.
   void Work(unsigned me) {
     platform::SystemCharsets charsets;
     Converter converter(options, charsets);
     for (;;) {
-      std::unique_ptr<Block> block;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        returned.wait(lock, [&] { return !own[me].empty(); });
-        block = std::move(own[me].back());
-        own[me].pop_back();
-      }
-      if (!ReadBlock(*block)) {
+      std::unique_ptr<Block> block = TakeBlock(me);
+      if (!(in_file ? ReadFileBlock(*block) : ReadStreamBlock(*block))) {
         Release(std::move(block));
         return;
       }
-      ConvertBlock(*block, converter);
+      numbering.Counted(*block);
+      ConvertBlock(*block, converter, numbering);
       Converted(std::move(block));
     }
   }
 
-  // Called with `mutex` held. False where the system has no thread to
-  // give: the workers there are carry on.
+  // Called with `mutex` held. False where the system has no thread or
+  // memory to give: the workers there are carry on.
   bool StartWorker() {
     const unsigned me = static_cast<unsigned>(threads.size());
-    if (own.size() <= me) own.emplace_back();
-    while (own[me].size() < 2) {
-      own[me].push_back(std::make_unique<Block>());
-      own[me].back()->owner = me;
-    }
     try {
+      while (own[me].blocks.size() < 2) {
+        own[me].blocks.push_back(std::make_unique<Block>());
+        own[me].blocks.back()->owner = me;
+      }
       threads.emplace_back([this, me] { Work(me); });
+    } catch (const std::bad_alloc&) {
+      no_more_threads = true;
+      return false;
     } catch (const std::system_error&) {
       no_more_threads = true;
       return false;
@@ -212,53 +333,147 @@ struct LinePool::State {
     return true;
   }
 
-  // Reads the next block into `block`, at this worker's turn; false once
-  // the reading has stopped.
-  bool ReadBlock(Block& block) {
-    std::lock_guard<std::mutex> lock(read_mutex);
+  // One more worker, where more is read than one converts.
+  void MoreWorkers() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (threads.size() < most_workers && !no_more_threads) StartWorker();
+  }
+
+  // A block of this worker's, once one is back from being written.
+  std::unique_ptr<Block> TakeBlock(unsigned me) {
+    Worker& worker = own[me];
+    std::unique_lock<std::mutex> lock(mutex);
+    worker.returned.wait(lock, [&] { return !worker.blocks.empty(); });
+    std::unique_ptr<Block> block = std::move(worker.blocks.back());
+    worker.blocks.pop_back();
+    return block;
+  }
+
+  // Gives a block back to the worker that reads into it.
+  void Release(std::unique_ptr<Block> block) {
+    Worker& worker = own[block->owner];
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      worker.blocks.push_back(std::move(block));
+    }
+    worker.returned.notify_one();
+  }
+
+  // Whether no more blocks are to be read.
+  bool Stopped() const { return reading_stopped || failed; }
+
+  // Reads the next block of a stream into `block`, at this worker's turn:
+  // what has arrived, up to a window, after the line the last read cut.
+  // False once the reading has stopped.
+  bool ReadStreamBlock(Block& block) {
+    {
+      std::lock_guard<std::mutex> lock(read_mutex);
+      if (Stopped()) return false;
+      block.index = next_index++;
+      block.numbered = false;
+      block.why = ReadArrived(block);
+      if (block.why != Why::Reading) reading_stopped = true;
+    }
+    block.lines_begin = 0;
+    block.lines = CountLines(std::string_view(block.window.get(), block.lines_end));
+    return true;
+  }
+
+  // Called with `read_mutex` held: the whole lines that have arrived, after
+  // the cut, and why the reading stops after them where it does.
+  Why ReadArrived(Block& block) {
     char* const window = block.window.get();
+    block.lines_end = 0;
     for (;;) {
-      if (stop.why != Stop::Reading) return false;
-      if (failed) {
-        stop.why = Stop::OutputFailed;
-        return false;
-      }
-      const size_t filled = stop.cut.size();
-      if (filled >= kWindowSize / 2) {
-        stop.why = Stop::LongLine;
-        return false;
-      }
-      std::memcpy(window, stop.cut.data(), filled);
-      const long got = input->Read(window + filled, kWindowSize - filled, stop.reason);
-      if (got < 0) {
-        stop.why = Stop::ReadError;
-        return false;
-      }
+      const size_t filled = cut.size();
+      if (filled >= kWindowSize / 2) return Why::LongLine;
+      std::memcpy(window, cut.data(), filled);
+      const long got = input->Read(window + filled, kWindowSize - filled, block.reason);
+      if (got < 0) return Why::ReadError;
       if (got == 0) {
-        stop.why = Stop::End;
-        if (filled == 0) return false;
         block.lines_end = filled;
-        stop.cut.clear();
-        break;
+        cut.clear();
+        return Why::End;
       }
       const size_t end = filled + static_cast<size_t>(got);
       const size_t last = std::string_view(window + filled, end - filled).rfind('\n');
       if (last == std::string_view::npos) {
-        stop.cut.assign(window, end);
+        cut.assign(window, end);
         continue;
       }
       block.lines_end = filled + last + 1;
-      stop.cut.assign(window + block.lines_end, end - block.lines_end);
-      if (static_cast<size_t>(got) >= kBusyRead) {
-        std::lock_guard<std::mutex> threads_lock(mutex);
-        if (threads.size() < most_workers && !no_more_threads) StartWorker();
-      }
-      break;
+      cut.assign(window + block.lines_end, end - block.lines_end);
+      if (static_cast<size_t>(got) >= kBusyRead) MoreWorkers();
+      return Why::Reading;
     }
-    block.first_number = stop.lines + 1;
-    stop.lines += CountLines(std::string_view(window, block.lines_end));
+  }
+
+  // Reads the next stretch of a file into `block`, while other workers
+  // read theirs: from the byte before it, which tells whether a line starts
+  // at its first, on to the end of the last line that starts in it. False
+  // once the reading has stopped.
+  bool ReadFileBlock(Block& block) {
+    if (Stopped()) return false;
     block.index = next_index++;
+    block.numbered = false;
+    const char* const window = block.window.get();
+    const size_t before = block.index == 0 ? 0 : 1;
+    const size_t stretch_end = before + kStretch;
+    const long long from =
+        start + static_cast<long long>(block.index * kStretch) - static_cast<long long>(before);
+    size_t filled = 0;
+    Why read = ReadInto(block, from, stretch_end + kTail, filled);
+    if (read == Why::Reading) MoreWorkers();
+    size_t begin = 0;
+    if (before > 0) {
+      const void* found = std::memchr(window, '\n', std::min(filled, stretch_end - 1));
+      begin = found ? static_cast<size_t>(static_cast<const char*>(found) - window) + 1 : filled;
+    }
+    size_t end = begin;
+    // The last line that starts in the stretch ends at the first line break
+    // from the stretch's last byte on.
+    for (size_t looked = std::min(filled, stretch_end - 1); begin < filled;) {
+      if (const void* found = std::memchr(window + looked, '\n', filled - looked)) {
+        end = static_cast<size_t>(static_cast<const char*>(found) - window) + 1;
+        break;
+      }
+      if (read == Why::End) {
+        // The input ends in a line without its line break.
+        end = filled;
+        break;
+      }
+      if (read == Why::ReadError || filled == kWindowSize) {
+        // The lines up to the one cut short, which stays unconverted.
+        if (read == Why::Reading) read = Why::LongLine;
+        const size_t last = std::string_view(window + begin, filled - begin).rfind('\n');
+        end = last == std::string_view::npos ? begin : begin + last + 1;
+        break;
+      }
+      looked = filled;
+      read = ReadInto(block, from, std::min(kWindowSize, 2 * filled - stretch_end), filled);
+    }
+    block.lines_begin = begin;
+    block.lines_end = end;
+    block.lines = CountLines(std::string_view(window + begin, end - begin));
+    // Lines after those, where the file ended, start in the next stretch.
+    block.why = read == Why::End && end < filled ? Why::Reading : read;
+    block.resume = from + static_cast<long long>(end);
+    if (block.why != Why::Reading) reading_stopped = true;
     return true;
+  }
+
+  // Reads the file from `from` into the window of `block`, past the
+  // `filled` bytes it holds, until it holds `size`: End where the file ends
+  // first.
+  Why ReadInto(Block& block, long long from, size_t size, size_t& filled) {
+    while (filled < size) {
+      const long got = input->ReadAt(block.window.get() + filled, size - filled,
+                                     from + static_cast<long long>(filled), block.reason);
+      if (got < 0) return Why::ReadError;
+      if (got == 0) return Why::End;
+      filled += static_cast<size_t>(got);
+    }
+    return Why::Reading;
   }
 
   // Hands a block over for writing. The worker that finds no other writing
@@ -275,22 +490,16 @@ struct LinePool::State {
       if (!next) break;
       std::unique_ptr<Block> written = std::move(next);
       lock.unlock();
-      if (!failed) failed = !WriteBlock(*written, sink);
+      // Numbered by now: every block before it has been counted.
+      const bool dropped = written->dropped;
+      if (!dropped && !failed) failed = !WriteBlock(*written, sink);
+      if (written->longest_output > kBlockSize) written->output.Release();
       lock.lock();
-      stop.failures += written->failures;
+      if (!dropped) stop.failures += written->failures;
       ++next_written;
       Release(std::move(written));
     }
     writing = false;
-  }
-
-  // Gives a block back to the worker that reads into it.
-  void Release(std::unique_ptr<Block> block) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      own[block->owner].push_back(std::move(block));
-    }
-    returned.notify_all();
   }
 
   const Options& options;
@@ -298,17 +507,30 @@ struct LinePool::State {
   BlockSink& sink;
 
   TextInput* input = nullptr;
-  // Taken for each read, in turns.
+  // Whether the input is a file, read in stretches at once, from `start`;
+  // else a stream, read in turns.
+  bool in_file = false;
+  long long start = 0;
+  // The blocks are numbered as they are read: in a stream's turns, or as
+  // each worker takes the next stretch of a file.
+  std::atomic<uint64_t> next_index{0};
+  std::atomic<bool> reading_stopped{false};
+  // Taken for each read of a stream, in turns, with the line it cut.
   std::mutex read_mutex;
-  // Under read_mutex, but its failures under write_mutex.
+  std::string cut;
+
+  Numbering numbering;
+  // Its failures under write_mutex, the rest the numbering's.
   Stop stop;
-  uint64_t next_index = 0;
 
   std::mutex mutex;
-  // Signalled when a block comes back to its worker.
-  std::condition_variable returned;
-  // Each worker's blocks that are not in flight.
-  std::vector<std::vector<std::unique_ptr<Block>>> own;
+  // Each worker's blocks that are not in flight, and a signal that one came
+  // back.
+  struct Worker {
+    std::vector<std::unique_ptr<Block>> blocks;
+    std::condition_variable returned;
+  };
+  std::vector<Worker> own;
   std::vector<std::thread> threads;
   bool no_more_threads = false;
 
@@ -329,7 +551,13 @@ LinePool::~LinePool() = default;
 LinePool::Stop LinePool::Read(TextInput& input) {
   State& s = *state_;
   s.input = &input;
+  s.in_file = input.ReadsAtPlaces(s.start);
+  s.next_index = 0;
+  s.next_written = 0;
+  s.reading_stopped = false;
+  s.cut.clear();
   s.stop = Stop();
+  s.numbering.Start(s.stop);
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.StartWorker()) {
@@ -350,6 +578,15 @@ LinePool::Stop LinePool::Read(TextInput& input) {
   }
   std::lock_guard<std::mutex> lock(s.mutex);
   s.threads.clear();
+  if (s.failed) {
+    s.stop.why = Stop::OutputFailed;
+  } else if (s.in_file) {
+    // Whatever reads the input on, after a long line or another program
+    // after this one, reads from the first line not converted.
+    if (!input.Seek(s.numbering.resume(), s.stop.reason)) s.stop.why = Stop::ReadError;
+  } else {
+    s.stop.cut = std::move(s.cut);
+  }
   return std::move(s.stop);
 }
 

@@ -1,19 +1,27 @@
 #pragma once
 // The lines of one input converted on a pool of threads and written in the
-// order they came. The workers take turns at reading: each reads what has
-// arrived, up to 1 MiB, into a block of its own, hands the line cut at its
-// end to the next reader and converts the block's whole lines with a
-// Converter of its own, into a buffer of its own, noting where each message
-// fell among the output. Blocks are written one after the other, in the
-// order read, by whichever worker holds the next one, line by line: exactly
-// what converting the lines one at a time writes, messages and their order
-// included. A block is what one read brought, so input that arrives slowly
-// is answered as it arrives; reading it into the core that converts it
-// copies the input once.
+// order they came. Each worker reads a block of the input into a window of
+// its own (up to 1 MiB), numbers its lines after those of the blocks before
+// it, and converts them with a Converter of its own into a buffer of its
+// own, noting where each message fell among the output. Blocks are written
+// one after the other, in the order read, by whichever worker holds the
+// next one, line by line: exactly what converting the lines one at a time
+// writes, messages and their order included. Reading the input into the
+// core that converts it copies it once.
+//
+// A file that can be read at any place is cut into stretches of 512 KiB,
+// which the workers read at once, each the next one free: a block holds the
+// lines that start in its stretch, the last read on to its end. Anything
+// else (a pipe, a terminal, UTF-16) is read in turns: each worker reads
+// what has arrived, into its block, and hands the line cut at its end to
+// the next reader; input that arrives slowly is answered as it arrives.
+// Only the read itself is done in turn; the lines are counted and numbered
+// after.
 //
 // Each worker has two blocks, so memory stays bounded whatever the size of
 // the input. The first worker starts with the reading; another starts
-// whenever a read brings 32 KiB or more, up to the number asked for.
+// whenever a read brings 32 KiB or more (a whole stretch, of a file), up to
+// the number asked for.
 //
 // No state goes from one line to the next: --extract, which joins links
 // broken across lines and writes each address once, is not for this pool.
@@ -64,9 +72,11 @@ class LinePool {
       Reading,       // (not yet stopped)
       End,           // the input ended, its last line converted
       ReadError,     // `reason` says why; `cut` is the line it cut
-      LongLine,      // `cut` is the start of a line too long for a block
+      LongLine,      // `cut` is the start of a line too long for a block; of
+                     // a file, the input reads on from that line
       OutputFailed,  // a write failed or the reader of the output went away
-      NoThread,      // the system had no thread to start: nothing was read
+      NoThread,      // the system had no thread (or memory) to start one:
+                     // nothing was read
     } why = Reading;
     std::string reason;
     std::string cut;

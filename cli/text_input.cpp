@@ -69,6 +69,24 @@ long TextInput::Read(char* buffer, size_t size, std::string& reason) {
   }
 }
 
+bool TextInput::ReadsAtPlaces(long long& offset) {
+  if (encoding_ == Encoding::Unknown) {
+    if (!stream_.Seekable(offset)) return false;
+    // The mark is looked for where Read will, without reading past it.
+    char start[8];
+    // A read that fails here fails again in Read, which tells why.
+    std::string reason;
+    const long got = stream_.ReadAt(start, sizeof start, offset, reason);
+    if (got < 0) return false;
+    if (got >= 2 &&
+        ((start[0] == '\xFF' && start[1] == '\xFE') || (start[0] == '\xFE' && start[1] == '\xFF')))
+      return false;
+    encoding_ = Encoding::Bytes;
+    return true;
+  }
+  return encoding_ == Encoding::Bytes && stream_.Seekable(offset);
+}
+
 size_t TextInput::Decode(char* out, size_t size, bool at_end) {
   const bool little = encoding_ == Encoding::Utf16Little;
   size_t written = 0;

@@ -22,6 +22,16 @@ class TextInput {
   // returns what has arrived, as the stream's does.
   long Read(char* buffer, size_t size, std::string& reason);
 
+  // Whether the input is bytes (no UTF-16 mark at its start) in a file that
+  // can be read at any place, with in `offset` the place it is read on
+  // from: it may then be read with ReadAt, on several threads at once, and
+  // Seek says where Read reads on. Reads nothing from the stream itself.
+  bool ReadsAtPlaces(long long& offset);
+  long ReadAt(char* buffer, size_t size, long long offset, std::string& reason) {
+    return stream_.ReadAt(buffer, size, offset, reason);
+  }
+  bool Seek(long long offset, std::string& reason) { return stream_.Seek(offset, reason); }
+
   // How many UTF-16 code units that are no text (a surrogate without its
   // other half, a byte left over at the end) were read as U+FFFD.
   size_t replaced() const { return replaced_; }

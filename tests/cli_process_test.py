@@ -291,10 +291,10 @@ class InputOutputErrors(unittest.TestCase):
         process.stderr.close()
 
 
-def mixed_lines(generator, count):
+def mixed_lines(generator, count, longest=(500_000, 900_000)):
     """Lines as a batch may hold them: links of every scheme, addresses,
     links that are wrong, garbage, blank lines, CRLF, now and then one far
-    longer than a read."""
+    longer than a read (a link of an address in the range `longest`)."""
     lines = []
     for _ in range(count):
         address = b"http://a.b/" + bytes(generator.choice(b"abc/%.-_ \xE4\xB8\x80")
@@ -311,7 +311,7 @@ def mixed_lines(generator, count):
         elif kind == 4:
             lines.append(address + b"\r")
         elif kind == 5 and generator.randrange(400) == 0:
-            lines.append(link("qqdl", b"http://a.b/" + b"x" * generator.randrange(500_000, 900_000)))
+            lines.append(link("qqdl", b"http://a.b/" + b"x" * generator.randrange(*longest)))
         else:
             lines.append(link(generator.choice(list(SCHEMES)), address))
     return lines
@@ -320,6 +320,19 @@ def mixed_lines(generator, count):
 class ManyThreads(unittest.TestCase):
     """Every output of -j N is that of -j 1: standard output, the messages,
     the two interleaved on one stream, and the exit status."""
+
+    def assertSame(self, outputs, expected, context):
+        """assertEqual, with the first line that differs: a diff of outputs
+        this long would take minutes."""
+        for name, got, wanted in zip(("stdout", "stderr", "status", "together"), outputs, expected):
+            if got != wanted:
+                if not isinstance(got, bytes):
+                    self.fail(f"{context}: {name} {got}, not {wanted}")
+                got_lines, wanted_lines = got.split(b"\n"), wanted.split(b"\n")
+                at = next((i for i, (a, b) in enumerate(zip(got_lines, wanted_lines)) if a != b),
+                          min(len(got_lines), len(wanted_lines)))
+                self.fail(f"{context}: {name} differs at line {at + 1}: "
+                          f"{got_lines[at:at + 1]!r:.200} for {wanted_lines[at:at + 1]!r:.200}")
 
     def outputs(self, arguments, stdin):
         apart = run(*arguments, stdin=stdin)
@@ -337,8 +350,61 @@ class ManyThreads(unittest.TestCase):
             expected = self.outputs(["-j", "1", *arguments], stdin)
             self.assertTrue(expected[1], arguments)
             for jobs in ("2", "7"):
-                self.assertEqual(self.outputs(["-j", jobs, *arguments], stdin), expected,
-                                 (jobs, arguments))
+                self.assertSame(self.outputs(["-j", jobs, *arguments], stdin), expected,
+                                (jobs, arguments))
+
+    def from_file(self, arguments, path, skip=0):
+        """As outputs, with standard input the file at `path` from byte `skip` on."""
+        results = []
+        for stderr in (subprocess.PIPE, subprocess.STDOUT):
+            with open(path, "rb") as stdin:
+                stdin.seek(skip)
+                results.append(subprocess.run([CLI, *arguments], stdin=stdin, stdout=subprocess.PIPE,
+                                              stderr=stderr, timeout=120))
+        return results[0].stdout, results[0].stderr, results[0].returncode, results[1].stdout
+
+    def test_a_file_read_at_many_places_at_once_writes_what_one_thread_writes(self):
+        # Long lines that fit in a block, then one that does not, from which
+        # one thread reads on; the last line without its line break.
+        generator = random.Random(20)
+        fit = mixed_lines(generator, 60000, longest=(100_000, 380_000))
+        too_long = link("qqdl", b"http://a.b/" + b"x" * 800_000)
+        text = b"\n".join(fit + [too_long] + mixed_lines(generator, 3000) + [A_LINK])
+        self.assertGreater(text.index(too_long), 6 << 20)
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "lines")
+            with open(path, "wb") as f:
+                f.write(text)
+            # A file from its start, or from the middle of a line on, as
+            # after another program; and the same lines through a pipe.
+            sources = {"file": lambda arguments: self.from_file(arguments, path),
+                       "file from byte 1001": lambda arguments: self.from_file(arguments, path, 1001),
+                       "pipe": lambda arguments: self.outputs(arguments, text)}
+            for arguments in ([], ["--strict"], ["--to", "all"]):
+                for source, outputs in sources.items():
+                    expected = outputs(["-j", "1", *arguments])
+                    self.assertTrue(expected[1], arguments)
+                    for jobs in ("3", "8"):
+                        self.assertSame(outputs(["-j", jobs, *arguments]), expected,
+                                        (jobs, arguments, source))
+
+    def test_lines_that_break_at_each_place_about_where_a_file_is_cut(self):
+        # Lines of 64 bytes, links and now and then one that is not; the
+        # file is read in pieces of a power of two, so that a first line of
+        # 63 + shift bytes puts a line break at each place from three
+        # bytes before each cut to one after it. Some files end in a line
+        # without its line break.
+        lines = [b"qqdl://" + base64.b64encode(b"http://a.b/%031d" % i) if i % 7 else
+                 b"garbage %055d" % i for i in range(40000)]
+        self.assertEqual({len(line) for line in lines}, {63})
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "lines")
+            for shift in range(-2, 3):
+                with open(path, "wb") as f:
+                    f.write(b"#" * (63 + shift) + b"\n" + b"\n".join(lines) + b"\n" * (shift % 2))
+                expected = self.from_file(["-j", "1"], path)
+                self.assertIn(b"line 9: ", expected[1])
+                self.assertSame(self.from_file(["-j", "4"], path), expected, shift)
 
     def test_files_keep_their_names_in_messages_and_their_order(self):
         generator = random.Random(18)
@@ -353,7 +419,7 @@ class ManyThreads(unittest.TestCase):
             stdin = b"\n".join(mixed_lines(generator, 5000))
             expected = self.outputs(["-j", "1", *arguments], stdin)
             self.assertEqual(expected[2], 3)
-            self.assertEqual(self.outputs(["-j", "5", *arguments], stdin), expected)
+            self.assertSame(self.outputs(["-j", "5", *arguments], stdin), expected, arguments)
 
     def test_a_failed_write_stops_the_run_as_on_one_thread(self):
         stdin = b"\n".join(mixed_lines(random.Random(19), 40000))
