@@ -211,15 +211,16 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& arguments) {
       }
       case kCharsetOption: {
         bool known = false;
-        for (const auto& [name, charset] : kCharsetNames) {
-          if (name == value) {
-            options.charset = charset;
+        for (const reading::CharsetName& row : kCharsetNames) {
+          if (row.option == value) {
+            options.charset = row.charset;
             known = true;
           }
         }
         if (!known) {
           parsed.error = "unknown charset MODE '" + std::string(value) + "' (" +
-                         Listed(kCharsetNames, [](const auto& entry) { return entry.first; }) + ")";
+                         Listed(kCharsetNames, [](const auto& entry) { return entry.option; }) +
+                         ")";
           return parsed;
         }
         break;

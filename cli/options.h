@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "cli/config.h"
@@ -71,14 +70,8 @@ inline constexpr OptionRow kOptions[] = {
     {"version", 'V', nullptr, "show the version and licence"},
 };
 
-// The values of --charset, as the command line spells them: the legacy
-// charsets as reading::kLegacyCharsets names them (a test holds them to it).
-inline constexpr std::pair<std::string_view, reading::Charset> kCharsetNames[] = {
-    {"auto", reading::Charset::Auto},    {"raw", reading::Charset::Raw},
-    {"utf-8", reading::Charset::Utf8},   {"gbk", reading::Charset::Gbk},
-    {"big5", reading::Charset::Big5},    {"shift_jis", reading::Charset::ShiftJis},
-    {"euc-jp", reading::Charset::EucJp}, {"euc-kr", reading::Charset::EucKr},
-};
+// The values of --charset: the names the page's switch takes too.
+using reading::kCharsetNames;
 
 struct Options {
   // -f/--from: the form inputs are taken as; none: recognised by prefix.

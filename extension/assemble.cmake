@@ -3,8 +3,8 @@
 # api.js and worker.js as one script, from web/inline.cmake) and scripts, and
 # the icons, then zips each with manifest.json at the top, as the stores take
 # them. Fails when the unpacked extension is over LIMIT bytes.
-# cmake -DSOURCE_DIR=extension -DWEB_DIR=web -DENGINE=engine.js -DICONS=dir -DVERSION=1.0.0
-#       -DCHROMIUM=dir -DFIREFOX=dir -DZIP=x.zip -DFIREFOX_ZIP=y.zip -DLIMIT=N -P assemble.cmake
+# cmake -DSOURCE_DIR=extension -DWEB_DIR=web -DENGINE=engine.js -DCHARSETS=charsets.html -DICONS=dir
+#       -DVERSION=1.0.0 -DCHROMIUM=dir -DFIREFOX=dir -DZIP=x.zip -DFIREFOX_ZIP=y.zip -DLIMIT=N -P assemble.cmake
 cmake_minimum_required(VERSION 3.25)
 
 include("${WEB_DIR}/fill.cmake")

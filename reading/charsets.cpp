@@ -584,10 +584,6 @@ const CountryDomain* CountryOf(std::string_view address) {
   return nullptr;
 }
 
-// The names of charsets, in the order of Charset.
-constexpr std::string_view kRawName = "raw";
-constexpr std::string_view kUtf8Name = "UTF-8";
-
 }  // namespace
 
 bool IsLegacy(Charset charset) {
@@ -597,12 +593,21 @@ bool IsLegacy(Charset charset) {
   return false;
 }
 
+// The row of each charset in kCharsetNames, by its value: a lookup that
+// costs the page's module less code than a walk of the table.
+constexpr std::array<unsigned char, std::size(kCharsetNames)> kRowOf = [] {
+  std::array<unsigned char, std::size(kCharsetNames)> rows{};
+  for (size_t row = 0; row < std::size(kCharsetNames); ++row)
+    rows[static_cast<size_t>(kCharsetNames[row].charset)] = static_cast<unsigned char>(row);
+  return rows;
+}();
+
+std::string_view OptionOf(Charset charset) {
+  return kCharsetNames[kRowOf[static_cast<size_t>(charset)]].option;
+}
+
 std::string_view NameOf(Charset charset) {
-  if (charset == Charset::Utf8) return kUtf8Name;
-  for (const LegacyCharset& legacy : kLegacyCharsets) {
-    if (legacy.charset == charset) return legacy.name;
-  }
-  return kRawName;
+  return kCharsetNames[kRowOf[static_cast<size_t>(charset)]].name;
 }
 
 bool IsValidUtf8(std::string_view bytes) {

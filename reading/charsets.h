@@ -4,6 +4,7 @@
 // Charsets over what it has (iconv, the Win32 code-page functions, the
 // browser's TextDecoder); nothing here holds a conversion table.
 
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <string>
@@ -38,11 +39,41 @@ inline constexpr LegacyCharset kLegacyCharsets[] = {
     {Charset::EucKr, "euc-kr", "EUC-KR"},
 };
 
+// A charset's names. Each is a string literal, so its data() ends in a NUL
+// for a C caller.
+struct CharsetName {
+  std::string_view option;  // as --charset and the page's switch take it
+  std::string_view name;    // as messages show it (bytes auto converts not: raw)
+  Charset charset = Charset::Auto;
+};
+// The charsets that are not legacy.
+inline constexpr CharsetName kOtherCharsets[] = {
+    {"auto", "raw", Charset::Auto},
+    {"raw", "raw", Charset::Raw},
+    {"utf-8", "UTF-8", Charset::Utf8},
+};
+// Every charset: kOtherCharsets, then kLegacyCharsets.
+constexpr std::array<CharsetName, std::size(kOtherCharsets) + std::size(kLegacyCharsets)>
+ListCharsetNames() {
+  std::array<CharsetName, std::size(kOtherCharsets) + std::size(kLegacyCharsets)> names{};
+  size_t at = 0;
+  for (const CharsetName& other : kOtherCharsets)
+    names[at++] = other;
+  for (const LegacyCharset& legacy : kLegacyCharsets)
+    names[at++] = {legacy.option, legacy.name, legacy.charset};
+  return names;
+}
+inline constexpr std::array<CharsetName, std::size(kOtherCharsets) + std::size(kLegacyCharsets)>
+    kCharsetNames = ListCharsetNames();
+
+// The name of `charset` as --charset takes it, from kCharsetNames.
+std::string_view OptionOf(Charset charset);
+
 // Whether `charset` is one of kLegacyCharsets.
 bool IsLegacy(Charset charset);
 
 // The name messages show for a charset that bytes were read as ("UTF-8",
-// "GBK", "Big5"...; "raw" for Auto and Raw).
+// "GBK", "Big5"...; "raw" for Auto and Raw), from kCharsetNames.
 std::string_view NameOf(Charset charset);
 
 enum class Converted {

@@ -62,8 +62,8 @@ TEST(Completion, OffersEveryOptionFormAndCharset) {
   EXPECT_EQ(Words(Between(completion, "local forms='", "'")), FormNames(true));
   EXPECT_EQ(Words(Between(completion, "compgen -W \"$forms ", "\"")), FormNames(false));
   std::string charsets;
-  for (const auto& [name, charset] : kCharsetNames)
-    charsets += (charsets.empty() ? "" : " ") + std::string(name);
+  for (const reading::CharsetName& row : kCharsetNames)
+    charsets += (charsets.empty() ? "" : " ") + std::string(row.option);
   EXPECT_EQ(Words(Between(completion, "compgen -W '", "'", completion.find("--charset)"))),
             charsets);
   std::string options;
@@ -101,8 +101,9 @@ TEST(ManPage, DescribesEveryOptionFormAndCharset) {
     EXPECT_NE(to.find("\\fB" + name + "\\fR"), std::string::npos) << name;
   }
   const std::string_view charset = Between(page, ".BR \\-\\-charset", "\n.TP");
-  for (const auto& [name, value] : kCharsetNames)
-    EXPECT_NE(charset.find("\\fB" + std::string(name) + "\\fR"), std::string::npos) << name;
+  for (const reading::CharsetName& row : kCharsetNames)
+    EXPECT_NE(charset.find("\\fB" + std::string(row.option) + "\\fR"), std::string::npos)
+        << row.option;
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
   'use strict';
 
   const FIELDS = ['plain', 'thunder', 'flashget', 'qqdl', 'rayfile'];
-  const CHARSETS = { auto: 0, gbk: 1, 'utf-8': 2, big5: 3, shift_jis: 4, 'euc-jp': 5, 'euc-kr': 6 };
-  const CHARSET_READ = ['raw', 'gbk', 'utf-8', 'big5', 'shift_jis', 'euc-jp', 'euc-kr'];
   // The languages of the module's messages, in its order.
   const LANGUAGES = ['en', 'zh'];
   // A batch row's state, by its code in the packed table.
@@ -67,15 +65,18 @@
       }
     }
 
-    function charsetCode(charset) {
-      const code = CHARSETS[charset];
-      if (code === undefined) throw new RangeError('unknown charset: ' + charset);
-      return code;
-    }
-
     function lines(pointer) {
       const text = string(pointer);
       return text === '' ? [] : text.split('\n');
+    }
+
+    // The switch's charsets, [value, name] by the module's code.
+    const charsets = lines(module._tarvik_charsets()).map(line => line.split('\t'));
+
+    function charsetCode(charset) {
+      const code = charsets.findIndex(([value]) => value === charset);
+      if (code < 0) throw new RangeError('unknown charset: ' + charset);
+      return code;
     }
 
     // The five fields after an edit of field `source` (a name of FIELDS):
@@ -102,7 +103,7 @@
         nameNotes: messages(LANGUAGES.map((_, l) => lines(module._tarvik_change_name_notes(l)))),
         downloadable: module._tarvik_change_downloadable() === 1,
         form: FIELDS[module._tarvik_change_form()],
-        charsetRead: CHARSET_READ[module._tarvik_change_charset()],
+        charsetRead: string(module._tarvik_change_charset()),
         textIsValid: module._tarvik_change_text_is_valid() === 1,
         ascii: module._tarvik_change_is_ascii() === 1,
         complete: module._tarvik_change_is_complete() === 1,
@@ -166,7 +167,7 @@
       return { count: module._tarvik_find_count(), first: string(module._tarvik_find_first()) };
     }
 
-    return { FIELDS, STATES, change, batch, batchTable, find, parseRow };
+    return { FIELDS, STATES, charsets, change, batch, batchTable, find, parseRow };
   }
 
   TarvikApi.STATES = STATES;

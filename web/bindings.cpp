@@ -40,8 +40,9 @@ using reading::Charset;
 constexpr int kFieldCount = 5;
 constexpr int kLanguageCount = static_cast<int>(reading::Language::kCount);
 
-// The page's charset switch, and what bytes were read as: 0 auto (not
-// converted), 1 GBK, 2 UTF-8, then Big5, Shift_JIS, EUC-JP, EUC-KR.
+// The page's charset switch, in the order it offers them (GBK first: most
+// names in these links are Chinese); the page passes a charset as its index
+// here.
 constexpr Charset kSwitch[] = {Charset::Auto,     Charset::Gbk,   Charset::Utf8, Charset::Big5,
                                Charset::ShiftJis, Charset::EucJp, Charset::EucKr};
 
@@ -49,12 +50,40 @@ Charset CharsetOfSwitch(int code) {
   return code > 0 && code < static_cast<int>(std::size(kSwitch)) ? kSwitch[code] : Charset::Auto;
 }
 
-int SwitchOfCharset(Charset charset) {
-  for (int i = 1; i < static_cast<int>(std::size(kSwitch)); ++i) {
-    if (kSwitch[i] == charset) return i;
+// Writes the switch to `out` (unless null), a line per charset: its name as
+// --charset takes it, a tab and its name as messages show it (none for
+// auto, which the page labels in its own language). Returns its size.
+constexpr size_t WriteSwitchList(char* out) {
+  size_t size = 0;
+  const auto put = [&](std::string_view text) {
+    for (const char c : text) {
+      if (out != nullptr) out[size] = c;
+      ++size;
+    }
+  };
+  for (const Charset charset : kSwitch) {
+    for (const reading::CharsetName& row : reading::kCharsetNames) {
+      if (row.charset != charset) continue;
+      if (size > 0) put("\n");
+      put(row.option);
+      put("\t");
+      if (charset != Charset::Auto) put(row.name);
+    }
   }
-  return 0;
+  return size;
 }
+
+// The switch as text, written at compile time: the page's module carries no
+// code to build it.
+struct SwitchList {
+  char text[WriteSwitchList(nullptr) + 1] = {};
+};
+constexpr SwitchList ListSwitch() {
+  SwitchList list;
+  WriteSwitchList(list.text);
+  return list;
+}
+constexpr SwitchList kSwitchList = ListSwitch();
 
 BrowserCharsets& SharedCharsets() {
   static BrowserCharsets charsets;
@@ -308,8 +337,15 @@ using tarvik::web::ThePasted;
 
 extern "C" {
 
+// The charsets of the page's switch, by the index that tarvik_change and
+// tarvik_batch take (web::WriteSwitchList).
+EMSCRIPTEN_KEEPALIVE const char* tarvik_charsets() {
+  return tarvik::web::kSwitchList.text;
+}
+
 // Converts the text of field `source` (0 plain, 1 Thunder, 2 FlashGet,
-// 3 QQ Whirlwind, 4 RayFile) under charset switch `charset`.
+// 3 QQ Whirlwind, 4 RayFile) under the charset of the switch's index
+// `charset`.
 EMSCRIPTEN_KEEPALIVE void tarvik_change(int source, const char* text, size_t size, int charset) {
   if (source < 0 || source >= tarvik::web::kFieldCount) source = 0;
   tarvik::web::RunChange(source, tarvik::web::TextAt(text, size), charset);
@@ -353,10 +389,10 @@ EMSCRIPTEN_KEEPALIVE int tarvik_change_form() {
   return static_cast<int>(tarvik::PositionOf(TheChange().reading.form));
 }
 
-// What the address's bytes were read as: 0 not converted, else as the
-// charset switch numbers them.
-EMSCRIPTEN_KEEPALIVE int tarvik_change_charset() {
-  return tarvik::web::SwitchOfCharset(TheChange().reading.charset);
+// What the address's bytes were read as, by its name in
+// reading::kCharsetNames ("raw": not converted).
+EMSCRIPTEN_KEEPALIVE const char* tarvik_change_charset() {
+  return tarvik::reading::OptionOf(TheChange().reading.charset).data();
 }
 
 // Whether the readable address is text (else the page shows U+FFFD for

@@ -104,24 +104,11 @@ uint32_t NextCodePoint(std::string_view text, size_t& at) {
   return code;
 }
 
-// The TextDecoder label of each legacy charset.
+// The TextDecoder label of each legacy charset: its name as --charset takes
+// it, which the Encoding Standard knows as a label of the same encoding, but
+// for GBK, read as its superset.
 const char* LabelOf(reading::Charset charset) {
-  switch (charset) {
-    case reading::Charset::Big5:
-      return "big5";
-    case reading::Charset::ShiftJis:
-      return "shift_jis";
-    case reading::Charset::EucJp:
-      return "euc-jp";
-    case reading::Charset::EucKr:
-      return "euc-kr";
-    case reading::Charset::Gbk:
-    case reading::Charset::Auto:
-    case reading::Charset::Raw:
-    case reading::Charset::Utf8:
-      break;
-  }
-  return "gb18030";
+  return charset == reading::Charset::Gbk ? "gb18030" : reading::OptionOf(charset).data();
 }
 
 }  // namespace

@@ -16,12 +16,13 @@ function(tarvik_fill _var _file _placeholder _text)
   set(${_var} "${_filled}" PARENT_SCOPE)
 endfunction()
 
-# Reads `_path` into `_var` with the charset choices (charsets.html: the page's
-# switch and the extension's default charset offer the same ones) in place of
-# <!--CHARSETS-->.
+# Reads `_path` into `_var` with the charset choices in place of
+# <!--CHARSETS-->: the file CHARSETS, which web/charset_options.js writes from
+# the module (the page's switch and the extension's default charset offer
+# the same ones).
 function(tarvik_read_with_charsets _var _path)
   file(READ "${_path}" _read)
-  file(READ "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/charsets.html" _charsets)
+  file(READ "${CHARSETS}" _charsets)
   string(STRIP "${_charsets}" _charsets)
   get_filename_component(_name "${_path}" NAME)
   tarvik_fill(_read "${_name}" "<!--CHARSETS-->" "${_charsets}")

@@ -2,8 +2,8 @@
 # inline, so that it is one file. Fails when the result is over LIMIT bytes.
 # The module, api.js and worker.js make up one function, tarvikEngine(root),
 # whose own text starts the page's Web Worker: the module is in the page once.
-# cmake -DSOURCE_DIR=web -DMODULE=tarvik.js -DOUTPUT=tarvik.html [-DENGINE=engine.js] -DLIMIT=N
-#       -P inline.cmake
+# cmake -DSOURCE_DIR=web -DMODULE=tarvik.js -DCHARSETS=charsets.html -DOUTPUT=tarvik.html
+#       [-DENGINE=engine.js] -DLIMIT=N -P inline.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/fill.cmake")
 tarvik_read_with_charsets(page "${SOURCE_DIR}/page.html")
 file(READ "${SOURCE_DIR}/page.css" style)

@@ -94,9 +94,6 @@
     qqdl: ['旋风链接', 'QQ Whirlwind link'],
     rayfile: ['RayFile 链接', 'RayFile link'],
   };
-  const CHARSET_NAMES = {
-    gbk: 'GBK', 'utf-8': 'UTF-8', big5: 'Big5', shift_jis: 'Shift_JIS', 'euc-jp': 'EUC-JP', 'euc-kr': 'EUC-KR',
-  };
   const OPENABLE = /^(https?|ftp):\/\//i;
 
   let language = /^zh\b/i.test(navigator.language || '') ? 0 : 1;
@@ -250,7 +247,7 @@
           const text = $('plain').value;
           if (!change.complete) notes.unshift(['warn strong', t('cutShort')]);
           if (!change.ascii && change.charsetRead !== 'raw') {
-            const name = CHARSET_NAMES[change.charsetRead];
+            const name = [...charset.options].find(option => option.value === change.charsetRead).text;
             notes.push(['info', source === 'plain' ? t('bytesAs', name) : t('nameAs', name)]);
           }
           if (!change.textIsValid) notes.push(['warn', t('notText')]);
