@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "cli/converter.h"
@@ -19,6 +20,11 @@ namespace tarvik::cli {
 namespace {
 
 using F = ConverterField;
+
+// A converter keeps a reference to its options: one made from a temporary
+// would read a destroyed object.
+static_assert(std::is_constructible_v<Converter, const Options&, reading::Charsets&> &&
+              !std::is_constructible_v<Converter, Options, reading::Charsets&>);
 
 Options Parse(std::vector<std::string_view> arguments) {
   const ParsedArguments parsed = ParseArguments(arguments);

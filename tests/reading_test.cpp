@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/system_charsets.h"
@@ -20,6 +21,11 @@ namespace {
 
 using F = ConverterField;
 using Warnings = std::vector<std::string>;
+
+// A reader keeps a reference to its options: one made from a temporary would
+// read a destroyed object.
+static_assert(std::is_constructible_v<Reader, const ReadOptions&, Charsets&> &&
+              !std::is_constructible_v<Reader, ReadOptions, Charsets&>);
 
 // An address whose links hold "+" and "/", the characters that get mangled.
 const std::string kAddress = "http://a.b/c?x=~~~";
