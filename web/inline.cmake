@@ -11,6 +11,17 @@ file(READ "${MODULE}" module)
 file(READ "${SOURCE_DIR}/api.js" api)
 file(READ "${SOURCE_DIR}/worker.js" worker)
 file(READ "${SOURCE_DIR}/page.js" script)
+# Our scripts lose their whole-line comments, written for the reader of the
+# source: the page has a size limit. Such a line could be text only inside a
+# template literal spanning lines, which the scripts do not use: one left
+# after the comments are gone fails the build.
+foreach(name api worker script)
+  string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" ${name} "${${name}}")
+  string(FIND "${${name}}" "`" template)
+  if(NOT template EQUAL -1)
+    message(FATAL_ERROR "A script of the page holds a template literal, which comments could lie inside")
+  endif()
+endforeach()
 set(engine "function tarvikEngine(root) {\n${module}\n${api}\n${worker}\nroot.createTarvikModule = createTarvikModule;\n}\ntarvikEngine(this);\n")
 set(scripts "${engine}${script}")
 string(FIND "${scripts}" "</script" closing)
