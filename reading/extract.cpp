@@ -87,18 +87,6 @@ constexpr size_t kShortestName = [] {
   return shortest;
 }();
 
-// Where the first byte at `from` or after it in `line` that may start a
-// separator lies (see SeparatorStarts); the line's size where none does.
-// Separators are far fewer than the letters that names start with, so the
-// scan looks for them and then back for a name.
-size_t NextSeparatorStart(std::string_view line, size_t from) {
-  for (size_t at = from; at < line.size(); at += 64) {
-    if (const uint64_t starts = SeparatorStarts(line, at); starts != 0)
-      return at + static_cast<size_t>(__builtin_ctzll(starts));
-  }
-  return line.size();
-}
-
 // The prefix at the start of `text`, or length 0.
 Prefix PrefixAt(std::string_view text) {
   for (size_t i = 0; i < kNames.size(); ++i) {
@@ -587,12 +575,6 @@ Extractor::Extractor(std::optional<ConverterField> only)
 Extractor::~Extractor() = default;
 
 void Extractor::Feed(std::string_view line, long long number, FoundSink& sink) {
-  // Most lines of a page hold no separator and no character reference: no
-  // link starts in them, and they go to the sink unscanned.
-  if (!chain_->holding && NextSeparatorStart(line, 0) == line.size()) {
-    sink.Line(line, number);
-    return;
-  }
   if (line.find('&') != std::string_view::npos) {
     UnescapeHtml(line, unescaped_);
     line = unescaped_;
@@ -694,16 +676,20 @@ namespace {
 // Where the next link prefix in `line` starts, at `from` or after it, and
 // the prefix; npos where none does.
 size_t NextPrefix(std::string_view line, size_t from, Prefix& prefix) {
-  for (size_t at = NextSeparatorStart(line, from + kShortestName); at < line.size();
-       at = NextSeparatorStart(line, at + 1)) {
-    // Most separators follow no scheme's name: its last letter tells.
-    const char last = static_cast<char>(line[at - 1] | 0x20);
-    for (const std::string_view name : kNames) {
-      if (name.back() != last || at - from < name.size()) continue;
-      const size_t start = at - name.size();
-      if (!StartsWithIgnoringCase(line.substr(start, name.size()), name)) continue;
-      prefix = PrefixAt(line.substr(start));
-      if (prefix.length > 0) return start;
+  // Separators are far fewer than the letters that names start with, so the
+  // scan looks for them, 64 bytes at a time, and then back for a name.
+  for (size_t block = from + kShortestName; block < line.size(); block += 64) {
+    for (uint64_t starts = SeparatorStarts(line, block); starts != 0; starts &= starts - 1) {
+      const size_t at = block + static_cast<size_t>(__builtin_ctzll(starts));
+      // Most separators follow no scheme's name: its last letter tells.
+      const char last = static_cast<char>(line[at - 1] | 0x20);
+      for (const std::string_view name : kNames) {
+        if (name.back() != last || at - from < name.size()) continue;
+        const size_t start = at - name.size();
+        if (!StartsWithIgnoringCase(line.substr(start, name.size()), name)) continue;
+        prefix = PrefixAt(line.substr(start));
+        if (prefix.length > 0) return start;
+      }
     }
   }
   return std::string_view::npos;

@@ -83,8 +83,8 @@ class Extractor {
   void Finish(FoundSink& sink);
 
   // Whether a link that may go on in the next line is held: while none is,
-  // a line that holds no separator (see SeparatorStarts) is given to the
-  // sink's Line as it is, and may be given there without a call to Feed.
+  // a line that holds no separator (see SeparatorStarts) goes to the sink's
+  // Line as it is, and a caller that has looked may give it there itself.
   bool holding() const;
 
  private:
