@@ -744,15 +744,14 @@ uint32_t TagOf(size_t hash) {
 bool DistinctAddresses::Insert(std::string_view bytes) {
   if (2 * (kept_.size() + 1) > slots_.size()) {
     slots_.assign(std::max<size_t>(64, 2 * slots_.size()), Slot{});
-    for (size_t i = 0; i < kept_.size(); ++i) {
-      const size_t hash = std::hash<std::string_view>()(kept_[i]);
-      slots_[Find(kept_[i], hash)] = {TagOf(hash), static_cast<uint32_t>(i + 1)};
-    }
+    for (size_t i = 0; i < kept_.size(); ++i)
+      slots_[Find(kept_[i].bytes, kept_[i].hash)] = {TagOf(kept_[i].hash),
+                                                     static_cast<uint32_t>(i + 1)};
   }
   const size_t hash = std::hash<std::string_view>()(bytes);
   Slot& slot = slots_[Find(bytes, hash)];
   if (slot.index != 0) return false;
-  kept_.push_back(Keep(bytes));
+  kept_.push_back({Keep(bytes), hash});
   slot = {TagOf(hash), static_cast<uint32_t>(kept_.size())};
   return true;
 }
@@ -766,7 +765,8 @@ size_t DistinctAddresses::Find(std::string_view bytes, size_t hash) const {
   const size_t mask = slots_.size() - 1;
   const uint32_t tag = TagOf(hash);
   size_t at = hash & mask;
-  while (slots_[at].index != 0 && (slots_[at].tag != tag || kept_[slots_[at].index - 1] != bytes)) {
+  while (slots_[at].index != 0 &&
+         (slots_[at].tag != tag || kept_[slots_[at].index - 1].bytes != bytes)) {
     at = (at + 1) & mask;
   }
   return at;

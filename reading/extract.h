@@ -125,7 +125,12 @@ class DistinctAddresses {
   // a look is mostly one slot of eight bytes, where a node per address costs
   // a few misses of the cache once the addresses are many.
   std::vector<Slot> slots_;
-  std::vector<std::string_view> kept_;
+  // Each address kept, with its hash for the slots of a larger table.
+  struct Kept {
+    std::string_view bytes;
+    size_t hash = 0;
+  };
+  std::vector<Kept> kept_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* room_ = nullptr;
   size_t room_left_ = 0;
