@@ -36,6 +36,27 @@ bool IsAddress(std::string_view word) {
 // Whether the Base64 text `base64` starts as a link's payload does: with a
 // front marker, or with an address's scheme.
 bool DecodesLikeALink(std::string_view base64) {
+  // The first two bytes tell most words apart, without a decode: a scheme
+  // starts with a letter and one of its characters or ":".
+  if (base64.size() >= 3) {
+    const int values[] = {Base64Value(static_cast<unsigned char>(base64[0])),
+                          Base64Value(static_cast<unsigned char>(base64[1])),
+                          Base64Value(static_cast<unsigned char>(base64[2]))};
+    if (values[0] >= 0 && values[1] >= 0 && values[2] >= 0) {
+      const char first = static_cast<char>(values[0] << 2 | values[1] >> 4);
+      const char second = static_cast<char>((values[1] & 15) << 4 | values[2] >> 2);
+      const auto is_letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+      bool may =
+          is_letter(first) && (is_letter(second) || (second >= '0' && second <= '9') ||
+                               second == '+' || second == '-' || second == '.' || second == ':');
+      for (const ConverterField field : kLinkFields) {
+        const std::string_view front = SchemeOf(field).front_marker;
+        may = may ||
+              (!front.empty() && front[0] == first && (front.size() == 1 || front[1] == second));
+      }
+      if (!may) return false;
+    }
+  }
   std::string start;
   AppendBase64Decoded(start, base64.substr(0, 16));
   for (const ConverterField field : kLinkFields) {

@@ -218,6 +218,11 @@ TEST(Batch, FindsTheTextOfALinkWithoutItsPrefixWithinItsWrappersOnly) {
       {text + "==x", false},
       {"++" + text + "==", true},
       {"/" + text + "==", true},
+      // A FlashGet link's text and an address's, without their prefixes.
+      {"W0ZMQVNIR0VUXWh0dHA6Ly9hLmIvY1tGTEFTSEdFVF0=", true},
+      {"aHR0cDovL2EuYi9jZA==", true},
+      {"ZnRwOi8vYS5iL2M=", true},
+      {"downloading", false},
   };
   for (const auto& test : cases) {
     EXPECT_EQ(MayBeRow(test.word), test.found) << test.word;
