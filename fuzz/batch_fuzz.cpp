@@ -83,6 +83,11 @@ void CheckQuickLooks(std::string_view text) {
       word = word_end + 1;
     }
     FUZZ_CHECK(tarvik::reading::MayHoldRows(line) == any);
+    // A line with no separator holds no ":", and is looked at without one.
+    if (line.find(':') == line.npos) {
+      FUZZ_CHECK(tarvik::reading::MayHoldRows(line, tarvik::reading::Base64Bytes(line, 0), false) ==
+                 any);
+    }
     at = end + 1;
   }
 }
