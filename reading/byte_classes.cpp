@@ -89,41 +89,69 @@ unsigned SeparatorFirstBlock(__m128i bytes) {
   return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
 
-// The mask of the 64 bytes at `at`, sixteen at a time: the last few bytes
-// of the text are read as the end of its last sixteen, or, in a text shorter
-// than that, from a copy that ends in zero bytes, which are in no class.
-template <unsigned (*kBlock)(__m128i)>
-uint64_t Sse2Mask(std::string_view text, size_t at) {
+// The masks of the 64 bytes at `at`, sixteen at a time, of the one or two
+// classes that `kBlock` gives as the low and high halves of its result: the
+// last few bytes of the text are read as the end of its last sixteen, or,
+// in a text shorter than that, from a copy that ends in zero bytes, which
+// are in no class.
+template <uint32_t (*kBlock)(__m128i)>
+ByteMasks Sse2Masks(std::string_view text, size_t at) {
   const size_t size = std::min<size_t>(text.size() - at, 64);
   const char* bytes = text.data() + at;
-  uint64_t mask = 0;
+  ByteMasks masks;
+  const auto add = [&](uint32_t bits, size_t shift, size_t block) {
+    masks.base64 |= static_cast<uint64_t>((bits & 0xFFFF) >> shift) << block;
+    masks.separators |= static_cast<uint64_t>(bits >> 16 >> shift) << block;
+  };
   size_t block = 0;
-  for (; block + 16 <= size; block += 16) {
-    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + block));
-    mask |= static_cast<uint64_t>(kBlock(loaded)) << block;
-  }
-  if (block == size) return mask;
+  for (; block + 16 <= size; block += 16)
+    add(kBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + block))), 0, block);
+  if (block == size) return masks;
   // Fewer than 64 bytes: these end the text.
   const size_t rest = size - block;
   if (text.size() >= 16) {
-    const __m128i last =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + text.size() - 16));
-    return mask | static_cast<uint64_t>(kBlock(last) >> (16 - rest)) << block;
+    add(kBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + text.size() - 16))),
+        16 - rest, block);
+    return masks;
   }
   char copy[16] = {};
   std::memcpy(copy, bytes + block, rest);
-  return mask |
-         static_cast<uint64_t>(kBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(copy))))
-             << block;
+  add(kBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(copy))), 0, block);
+  return masks;
 }
 
-uint64_t SeparatorsSse2(std::string_view text, size_t at) {
-  uint64_t starts = Sse2Mask<SeparatorFirstBlock>(text, at);
+// Takes out of `starts` the first bytes that start no separator.
+uint64_t Refined(std::string_view text, size_t at, uint64_t starts) {
   for (uint64_t rest = starts; rest != 0; rest &= rest - 1) {
     const size_t bit = static_cast<size_t>(__builtin_ctzll(rest));
     if (!StartsSeparatorAt(text, at + bit)) starts &= ~(uint64_t{1} << bit);
   }
   return starts;
+}
+
+uint32_t Base64Only(__m128i bytes) {
+  return Base64Block(bytes);
+}
+
+uint32_t SeparatorsOnly(__m128i bytes) {
+  return SeparatorFirstBlock(bytes) << 16;
+}
+
+uint32_t BothBlocks(__m128i bytes) {
+  return Base64Block(bytes) | SeparatorFirstBlock(bytes) << 16;
+}
+
+uint64_t Base64Sse2(std::string_view text, size_t at) {
+  return Sse2Masks<Base64Only>(text, at).base64;
+}
+
+uint64_t SeparatorsSse2(std::string_view text, size_t at) {
+  return Refined(text, at, Sse2Masks<SeparatorsOnly>(text, at).separators);
+}
+
+ByteMasks BothSse2(std::string_view text, size_t at) {
+  const ByteMasks masks = Sse2Masks<BothBlocks>(text, at);
+  return {masks.base64, Refined(text, at, masks.separators)};
 }
 #endif
 
@@ -191,7 +219,7 @@ PathRow RowOf(ByteClassPath path) {
               BothOf<BytewiseMask<IsBase64At>, BytewiseMask<StartsSeparatorAt>>};
     case ByteClassPath::Sse2:
 #if defined(__SSE2__)
-      return {Sse2Mask<Base64Block>, SeparatorsSse2, BothOf<Sse2Mask<Base64Block>, SeparatorsSse2>};
+      return {Base64Sse2, SeparatorsSse2, BothSse2};
 #else
       return {nullptr, nullptr, nullptr};
 #endif
