@@ -8,7 +8,8 @@
 // and no byte written is a control character other than the line break that
 // ends a line.
 // Also: the short way that the reader takes for an everyday link or address
-// reads what the full reading reads, with and without --from.
+// reads what the full reading reads, with and without --from, and a name's
+// segment is found many bytes at a time where the byte loop finds it.
 
 #include <algorithm>
 #include <cstdint>
@@ -134,6 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)every_form_written;
   static tarvik::platform::SystemCharsets charsets;
   CheckShortWay(input, charsets);
+  FUZZ_CHECK(tarvik::reading::request_detail::FindLastSegment(input) ==
+             tarvik::reading::request_detail::FindLastSegmentByBytes(input));
   for (const auto& arguments : kOptionSets) {
     const tarvik::cli::ParsedArguments parsed = tarvik::cli::ParseArguments(arguments);
     FUZZ_CHECK(parsed.error.empty());

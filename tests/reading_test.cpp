@@ -633,6 +633,43 @@ TEST(AppendRequest, EscapesWhatIsNotPrintableAsciiAndKeepsEscapes) {
   }
 }
 
+TEST(FindLastSegment, FindsWhatTheByteLoopFindsWherever) {
+  using request_detail::FindLastSegment;
+  using request_detail::FindLastSegmentByBytes;
+  // Every byte value at every place, past the blocks' and windows' ends.
+  for (size_t length = 0; length <= 140; ++length) {
+    std::string path(length, ' ');
+    for (size_t i = 0; i < length; ++i)
+      path[i] = "abcdefghij0123456789-._~"[i % 24];
+    EXPECT_EQ(FindLastSegment(path), FindLastSegmentByBytes(path)) << length;
+    for (size_t at = 0; at < length; ++at) {
+      const char kept = path[at];
+      for (int value = 0; value < 256; ++value) {
+        path[at] = static_cast<char>(value);
+        ASSERT_EQ(FindLastSegment(path), FindLastSegmentByBytes(path))
+            << "length " << length << " at " << at << " byte " << value;
+      }
+      path[at] = kept;
+    }
+  }
+  // A "/" at one place and what ends the segment or keeps it from being
+  // taken as it is at another, before or after it.
+  for (const size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 80u, 127u, 128u, 129u}) {
+    for (const char other : {'?', '#', '%', ':', '\x01', '\x80'}) {
+      for (size_t slash = 0; slash < length; ++slash) {
+        for (size_t at = 0; at < length; ++at) {
+          std::string path(length, 'x');
+          path[at] = other;
+          path[slash] = '/';
+          ASSERT_EQ(FindLastSegment(path), FindLastSegmentByBytes(path))
+              << "length " << length << " slash " << slash << " at " << at << " byte "
+              << int{static_cast<unsigned char>(other)};
+        }
+      }
+    }
+  }
+}
+
 TEST(FileNameOf, GivesTheLastSegmentReadableAndSafe) {
   const struct {
     std::string address;
@@ -646,6 +683,12 @@ TEST(FileNameOf, GivesTheLastSegmentReadableAndSafe) {
       {"http://a.b/\xD3\xB0\xC6\xAC.rmvb", Charset::Gbk, "\xE5\xBD\xB1\xE7\x89\x87.rmvb"},
       {"http://a.b/\xB2\xE2\xCA\xD4.zip", Charset::Utf8, "%B2%E2%CA%D4.zip"},
       {"http://a.b/a%2Fb%5Cc%0Ad:e", Charset::Auto, "a_b_c_d_e"},
+      {"http://a.b/x/a\"b<c>d|e*f\\g.txt", Charset::Auto, "a_b_c_d_e_f_g.txt"},
+      {"http://a.b/x/a b.txt", Charset::Auto, "a b.txt"},
+      {"http://a.b/d/f.zip#x?y=1/z", Charset::Auto, "f.zip"},
+      {"http://a.b/d/x#y/z.zip", Charset::Auto, "x"},
+      {"http://mirror.example.com/pub/releases/2026/12/stable/installer-x86_64.iso", Charset::Auto,
+       "installer-x86_64.iso"},
       {"http://a.b/", Charset::Auto, ""},
       {"http://a.b", Charset::Auto, ""},
       {"http://a.b/..", Charset::Auto, ""},
