@@ -25,6 +25,7 @@
 #include "reading/everyday.h"
 #include "reading/reader.h"
 #include "reading/request.h"
+#include "reading/segment.h"
 
 namespace {
 
@@ -69,6 +70,16 @@ void CheckShortWay(std::string_view input, tarvik::reading::Charsets& charsets) 
           FUZZ_CHECK(full.ok() && full.warnings.empty() && full.Text() == address);
       }
     }
+  }
+}
+
+// Every scan that this processor runs finds the segment where the byte loop
+// does.
+void CheckSegmentScans(std::string_view path) {
+  using namespace tarvik::reading;
+  const SegmentSpan expected = FindLastSegment(path, SegmentScan::Bytes);
+  for (const SegmentScan scan : {SegmentScan::Sse2, SegmentScan::Avx2, SegmentScan::Avx512Bw}) {
+    if (CanScan(scan)) FUZZ_CHECK(FindLastSegment(path, scan) == expected);
   }
 }
 
@@ -135,8 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)every_form_written;
   static tarvik::platform::SystemCharsets charsets;
   CheckShortWay(input, charsets);
-  FUZZ_CHECK(tarvik::reading::request_detail::FindLastSegment(input) ==
-             tarvik::reading::request_detail::FindLastSegmentByBytes(input));
+  CheckSegmentScans(input);
   for (const auto& arguments : kOptionSets) {
     const tarvik::cli::ParsedArguments parsed = tarvik::cli::ParseArguments(arguments);
     FUZZ_CHECK(parsed.error.empty());

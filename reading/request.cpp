@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <iterator>
 
 #if defined(__SSE2__)
@@ -11,6 +10,7 @@
 
 #include "reading/characters.h"
 #include "reading/forms.h"
+#include "reading/segment.h"
 
 namespace tarvik::reading {
 namespace {
@@ -22,20 +22,6 @@ constexpr auto kForbiddenInName = [] {
   for (const char c : std::string_view("/\\<>:\"|?*"))
     forbidden[static_cast<unsigned char>(c)] = true;
   return forbidden;
-}();
-
-// The printable ASCII that a file name does not take as it is: an escape's
-// "%" and what Windows forbids, but for the "/" and "?" that end a segment.
-constexpr std::string_view kNotTakenAsIs = "%\\<>:\"|*";
-
-// The bytes that a file name takes as they are.
-constexpr auto kTakenAsIs = [] {
-  std::array<bool, 256> taken{};
-  for (size_t c = 0x20; c < 0x7F; ++c)
-    taken[c] = true;
-  for (const char c : kNotTakenAsIs)
-    taken[static_cast<unsigned char>(c)] = false;
-  return taken;
 }();
 
 // The names that Windows gives its devices, which no file can have, with or
@@ -79,15 +65,37 @@ bool ServesByQuery(std::string_view segment) {
       [&](std::string_view script) { return EqualsIgnoringCase(extension, script); });
 }
 
+// The first letters of kDeviceNames, in either case: most names start with
+// none of them.
+constexpr auto kStartsDeviceName = [] {
+  std::array<bool, 256> starts{};
+  for (const std::string_view device : kDeviceNames) {
+    const auto letter = static_cast<unsigned char>(device[0]);
+    starts[letter] = true;
+    starts[letter | 0x20] = true;
+  }
+  return starts;
+}();
+
 bool IsDeviceName(std::string_view name) {
-  // Each starts with one of these letters, which most names do not.
-  if (name.empty() || std::string_view("CcPpAaNnLl").find(name[0]) == std::string_view::npos)
-    return false;
-  std::string_view stem = name.substr(0, name.find('.'));
+  if (name.empty() || !kStartsDeviceName[static_cast<unsigned char>(name[0])]) return false;
+  // Up to the first ".", a few bytes in where there is one.
+  size_t dot = 0;
+  while (dot < name.size() && name[dot] != '.')
+    ++dot;
+  std::string_view stem = name.substr(0, dot);
   while (!stem.empty() && stem.back() == ' ')
     stem.remove_suffix(1);
   return std::any_of(std::begin(kDeviceNames), std::end(kDeviceNames),
                      [&](std::string_view device) { return EqualsIgnoringCase(stem, device); });
+}
+
+// How many bytes of `name` are left without its trailing dots and blanks.
+size_t WithoutTrailingDotsAndBlanks(std::string_view name) {
+  size_t size = name.size();
+  while (size > 0 && (name[size - 1] == '.' || name[size - 1] == ' '))
+    --size;
+  return size;
 }
 
 bool IsContinuation(char c) {
@@ -117,10 +125,17 @@ void Shorten(std::string& name, std::string& room) {
 std::string_view LastSegment(std::string_view address, bool& query, bool& as_is) {
   query = false;
   as_is = false;
-  const size_t scheme_end = address.find("://");
-  if (scheme_end == std::string_view::npos) return {};
+  // The first "://", a few bytes in: a loop ends there sooner than a call of
+  // memchr.
+  size_t scheme_end = 0;
+  while (scheme_end + 3 <= address.size() &&
+         (address[scheme_end] != ':' || address[scheme_end + 1] != '/' ||
+          address[scheme_end + 2] != '/')) {
+    ++scheme_end;
+  }
+  if (scheme_end + 3 > address.size()) return {};
   const std::string_view rest = address.substr(scheme_end + 3);
-  const request_detail::SegmentSpan span = request_detail::FindLastSegment(rest);
+  const SegmentSpan span = FindLastSegment(rest);
   query = span.end < rest.size() && rest[span.end] == '?';
   if (span.start == 0) return {};
   as_is = span.as_is;
@@ -280,101 +295,6 @@ bool IsKeptWhole(std::string_view bytes) {
   return std::all_of(p, p + size, [](char c) { return kKept[static_cast<unsigned char>(c)]; });
 }
 
-SegmentSpan FindLastSegmentByBytes(std::string_view path) {
-  SegmentSpan span;
-  span.end = path.size();
-  // One past the last byte that a name does not take as it is.
-  size_t not_as_is = 0;
-  for (size_t at = 0; at < path.size(); ++at) {
-    const char c = path[at];
-    if (c == '?' || c == '#') {
-      span.end = at;
-      break;
-    }
-    if (c == '/') {
-      span.start = at + 1;
-    } else if (!kTakenAsIs[static_cast<unsigned char>(c)]) {
-      not_as_is = at + 1;
-    }
-  }
-  span.as_is = not_as_is <= span.start;
-  return span;
-}
-
-#if defined(__SSE2__)
-namespace {
-
-// Bit i set where byte i of `block` is `c`.
-unsigned Matches(__m128i block, char c) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
-}
-
-// Bit i set where a name does not take byte i of `block` as it is.
-unsigned NotTakenAsIs(__m128i block) {
-  // Moved up by 0x60, the bytes 0x20-0x7E become -128 to -34 as signed
-  // bytes, and every other byte lies above that.
-  __m128i found = _mm_cmpgt_epi8(_mm_add_epi8(block, _mm_set1_epi8(0x60)), _mm_set1_epi8(-34));
-  for (const char c : kNotTakenAsIs)
-    found = _mm_or_si128(found, _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
-  return static_cast<unsigned>(_mm_movemask_epi8(found));
-}
-
-__m128i Load(const char* bytes) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-}
-
-}  // namespace
-#endif
-
-SegmentSpan FindLastSegment(std::string_view path) {
-#if defined(__SSE2__)
-  const size_t size = path.size();
-  if (size >= 16) {
-    const char* const p = path.data();
-    SegmentSpan span;
-    span.end = size;
-    // The first "?" or "#", sixty-four bytes at a time: a window that would
-    // run past the end is taken at the end instead (a short path is read in
-    // four blocks that overlap), where the bytes before `at` hold none.
-    for (size_t at = 0; at < size; at += 64) {
-      const size_t window = size >= 64 ? std::min(at, size - 64) : 0;
-      uint64_t stops = 0;
-      for (size_t offset = 0; offset < 64; offset += 16) {
-        const size_t base = std::min(window + offset, size - 16);
-        const __m128i block = Load(p + base);
-        stops |= uint64_t{Matches(block, '?') | Matches(block, '#')} << (base - window);
-      }
-      if (stops != 0) {
-        span.end = window + static_cast<size_t>(__builtin_ctzll(stops));
-        break;
-      }
-    }
-    // Back from there to the last "/", sixteen bytes at a time, the bytes
-    // after it checked in the same blocks. A block that would start before
-    // the path is taken at its start, its bytes from `to` on masked off.
-    span.as_is = true;
-    for (size_t to = span.end; to > 0;) {
-      const size_t base = to >= 16 ? to - 16 : 0;
-      const __m128i block = Load(p + base);
-      const unsigned before_to = 0xFFFFu >> (16 - (to - base));
-      const unsigned slashes = Matches(block, '/') & before_to;
-      unsigned not_taken = NotTakenAsIs(block) & before_to;
-      if (slashes != 0) {
-        const unsigned last = 31 - static_cast<unsigned>(__builtin_clz(slashes));
-        span.start = base + last + 1;
-        not_taken &= ~0u << (last + 1);
-        span.as_is = span.as_is && not_taken == 0;
-        break;
-      }
-      span.as_is = span.as_is && not_taken == 0;
-      to = base;
-    }
-    return span;
-  }
-#endif
-  return FindLastSegmentByBytes(path);
-}
-
 }  // namespace request_detail
 
 std::string_view TrimUrlEnds(std::string_view address) {
@@ -418,18 +338,20 @@ void NameFile(std::string_view address, Charset charset, Charsets& charsets, Fil
     text.clear();
     return;
   }
-  // A segment taken as it is has nothing to decode, read or replace; a long
-  // one is read in pieces all the same, as the trailing dots of its last
-  // piece decide what is left of its stem.
+  // Windows drops trailing dots and blanks, which leaves "." and ".." empty.
+  // A segment taken as it is has nothing to decode, read or replace, and is
+  // copied once, as the name; a long one is read in pieces all the same, as
+  // the trailing dots of its last piece decide what is left of its stem.
   if (as_is && segment.size() <= 4 * kNamePiece) {
-    text.assign(segment);
+    const std::string_view kept = segment.substr(0, WithoutTrailingDotsAndBlanks(segment));
+    text.clear();
+    if (IsDeviceName(kept)) text += '_';
+    text.append(kept);
   } else {
     NameFromSegment(address, segment, charset, charsets, name);
+    text.resize(WithoutTrailingDotsAndBlanks(text));
+    if (IsDeviceName(text)) text.insert(0, 1, '_');
   }
-  // Windows drops trailing dots and blanks, which leaves "." and ".." empty.
-  while (!text.empty() && (text.back() == '.' || text.back() == ' '))
-    text.pop_back();
-  if (IsDeviceName(text)) text.insert(0, 1, '_');
   if (text.size() > kLongestFileName) {
     Shorten(text, name.room);
     name.shortened = true;

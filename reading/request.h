@@ -65,27 +65,6 @@ inline constexpr auto kKept = [] {
 // and a scan that takes many bytes at a time finds it.
 bool IsKeptWhole(std::string_view bytes);
 
-// Where the last path segment of an address lies in `path`, what follows its
-// "://": it ends at the first "?" or "#" (or the end of `path`), and starts
-// after the last "/" before that (`start` is 0 where there is none).
-struct SegmentSpan {
-  size_t start = 0;
-  size_t end = 0;
-  // Whether a file name takes the bytes from `start` to `end` as they are:
-  // printable ASCII, no "%" and none of the characters that Windows forbids.
-  bool as_is = false;
-
-  bool operator==(const SegmentSpan& other) const {
-    return start == other.start && end == other.end && as_is == other.as_is;
-  }
-};
-
-// The span, found many bytes at a time where the processor allows.
-SegmentSpan FindLastSegment(std::string_view path);
-
-// The span, found one byte at a time: what the other is checked against.
-SegmentSpan FindLastSegmentByBytes(std::string_view path);
-
 }  // namespace request_detail
 
 // Appends `address` to `out` as a downloader must request it: its own bytes,

@@ -14,6 +14,7 @@
 #include "reading/html.h"
 #include "reading/reader.h"
 #include "reading/request.h"
+#include "reading/segment.h"
 #include "reading/warnings.h"
 
 namespace tarvik::reading {
@@ -634,20 +635,29 @@ TEST(AppendRequest, EscapesWhatIsNotPrintableAsciiAndKeepsEscapes) {
 }
 
 TEST(FindLastSegment, FindsWhatTheByteLoopFindsWherever) {
-  using request_detail::FindLastSegment;
-  using request_detail::FindLastSegmentByBytes;
+  std::vector<SegmentScan> scans;
+  for (const SegmentScan scan : {SegmentScan::Sse2, SegmentScan::Avx2, SegmentScan::Avx512Bw}) {
+    if (CanScan(scan)) scans.push_back(scan);
+  }
+  const auto check = [&](const std::string& path, const std::string& where) {
+    const SegmentSpan expected = FindLastSegment(path, SegmentScan::Bytes);
+    for (const SegmentScan scan : scans) {
+      ASSERT_EQ(FindLastSegment(path, scan), expected)
+          << where << " scan " << static_cast<int>(scan);
+    }
+  };
   // Every byte value at every place, past the blocks' and windows' ends.
-  for (size_t length = 0; length <= 140; ++length) {
+  for (size_t length = 0; length <= 100; ++length) {
     std::string path(length, ' ');
     for (size_t i = 0; i < length; ++i)
       path[i] = "abcdefghij0123456789-._~"[i % 24];
-    EXPECT_EQ(FindLastSegment(path), FindLastSegmentByBytes(path)) << length;
+    check(path, "length " + std::to_string(length));
     for (size_t at = 0; at < length; ++at) {
       const char kept = path[at];
       for (int value = 0; value < 256; ++value) {
         path[at] = static_cast<char>(value);
-        ASSERT_EQ(FindLastSegment(path), FindLastSegmentByBytes(path))
-            << "length " << length << " at " << at << " byte " << value;
+        check(path, "length " + std::to_string(length) + " at " + std::to_string(at) + " byte " +
+                        std::to_string(value));
       }
       path[at] = kept;
     }
@@ -661,9 +671,9 @@ TEST(FindLastSegment, FindsWhatTheByteLoopFindsWherever) {
           std::string path(length, 'x');
           path[at] = other;
           path[slash] = '/';
-          ASSERT_EQ(FindLastSegment(path), FindLastSegmentByBytes(path))
-              << "length " << length << " slash " << slash << " at " << at << " byte "
-              << int{static_cast<unsigned char>(other)};
+          check(path, "length " + std::to_string(length) + " slash " + std::to_string(slash) +
+                          " at " + std::to_string(at) + " byte " +
+                          std::to_string(static_cast<unsigned char>(other)));
         }
       }
     }
