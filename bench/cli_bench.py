@@ -6,8 +6,10 @@ coreutils base64 on the same Base64 bytes as one stream, cat on each input,
 and line_copy (bench/line_copy.cpp: each line found and copied, nothing
 converted); and the cost of one conversion from a shell against /bin/true.
 Beside the plain decode, the same links written --to uri and --to aria2 and
-read --from thunder, and Thunder links of addresses with GBK names decoded
---charset gbk and --charset raw. Every contender runs
+read --from thunder, the decode and --to aria2 again on one thread (-j 1,
+where the time per line shows whole: on many threads the reads hide much of
+it, the more so the more cores are idle), and Thunder links of addresses
+with GBK names decoded --charset gbk and --charset raw. Every contender runs
 the same number of rounds, in a new random order each round; each reports
 its median with the minimum and maximum, and the ratios are of medians.
 
@@ -123,6 +125,12 @@ def make_data(work):
     return paths
 
 
+def takes_jobs_of(cli):
+    """Whether this tarvik-cli takes -j."""
+    return subprocess.run([cli, "-j", "1", "--version"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0
+
+
 def run_rounds(contenders, rounds):
     """Each contender's times, every round in a new random order."""
     times = {name: [] for name in contenders}
@@ -203,6 +211,10 @@ def main():
         "one conversion": lambda: starts([cli, "thunder://QUFodHRwOi8vYS5iL2NaWg=="]),
         "/bin/true": lambda: starts(["/bin/true"]),
     }
+    if takes_jobs_of(cli):
+        contenders["-j 1 decode"] = lambda: timed([cli, "-j", "1"], paths["links"])
+        contenders["-j 1 --to aria2"] = lambda: timed([cli, "-j", "1", "--to", "aria2"],
+                                                      paths["links"])
     times = run_rounds(contenders, rounds)
     median = {name: statistics.median(values) for name, values in times.items()}
     size = os.path.getsize(paths["links"]) / 1e6
@@ -218,6 +230,9 @@ def main():
     print(f"downloader forms: --to uri {median['tarvik-cli --to uri'] / decode:.2f}x and "
           f"--to aria2 {median['tarvik-cli --to aria2'] / decode:.2f}x the time of the plain "
           f"decode; --from thunder {median['tarvik-cli --from'] / decode:.2f}x the default")
+    if "-j 1 decode" in median:
+        print(f"on one thread: --to aria2 {median['-j 1 --to aria2'] / median['-j 1 decode']:.2f}x "
+              f"the time of the plain decode")
     print(f"GBK names: --charset gbk {median['gbk --charset gbk'] / median['gbk --charset raw']:.2f}x "
           f"the time of --charset raw")
     print(f"encode: {median['Python loop encode'] / median['tarvik-cli encode']:.1f}x faster than the "
