@@ -130,21 +130,23 @@ uint64_t Converter::Finish(Output& out, Output& messages) {
 }
 
 void Converter::Prepare(reading::Reading& reading) {
+  uncarried_.clear();
+  // A rejected input has no address to carry.
+  if (!reading.ok()) return;
   if (to_field_) {
     reader_.CheckCarried(*to_field_, reading);
   } else if (options_.to == OutputForm::All) {
     // Under --strict, a link that cannot carry the address fails alone: the
     // other forms are still written.
-    uncarried_.clear();
     for (const ConverterField field : kLinkFields) {
       if (!options_.strict) {
         reader_.CheckCarried(field, reading);
-      } else if (reading.ok() && !reading::Reader::Carries(field, reading)) {
+      } else if (!reading::Reader::Carries(field, reading)) {
         uncarried_.push_back(field);
       }
     }
   }
-  if (options_.to == OutputForm::Aria2 && reading.ok()) {
+  if (options_.to == OutputForm::Aria2) {
     reading::NameFile(reading.bytes, reading.charset, charsets_, name_);
     if (name_.shortened)
       reading.warnings.push_back(
@@ -176,6 +178,10 @@ uint64_t Converter::ConvertOne(std::string_view input, long long number, Output&
   } else {
     reader_.Read(input, reading_);
   }
+  // A text that holds a link or an address after a label or inside a
+  // sentence gives that one.
+  if (reading_.error && reading_.error->code == reading::WarningCode::NotAnAddress)
+    reader_.ReadFoundIn(input, reading_);
   Prepare(reading_);
   if (reading_.warnings.empty() && reading_.ok() && uncarried_.empty()) {
     Write(reading_, out);
@@ -207,8 +213,9 @@ uint64_t Converter::TellUncarried(long long number, Output& messages) {
 void Converter::Tell(const reading::Reading& reading, std::string_view input, long long number,
                      Output& messages) {
   const std::string prefix = "line " + std::to_string(number) + ": ";
-  for (const reading::Warning& warning : reading.warnings) {
-    line_.assign(prefix).append("warning: ");
+  // "line N: [warning: ]MESSAGE", the input quoted where it is no address.
+  const auto tell = [&](const reading::Warning& warning, std::string_view kind) {
+    line_.assign(prefix).append(kind);
     const bool not_an_address = warning.code == reading::WarningCode::NotAnAddress;
     if (not_an_address) {
       AppendQuoted(line_, input);
@@ -221,13 +228,10 @@ void Converter::Tell(const reading::Reading& reading, std::string_view input, lo
     }
     line_ += '\n';
     messages.Append(line_);
-  }
-  if (!reading.ok()) {
-    line_.assign(prefix);
-    reading::AppendMessage(line_, *reading.error, reading::Language::English);
-    line_ += '\n';
-    messages.Append(line_);
-  }
+  };
+  for (const reading::Warning& warning : reading.warnings)
+    tell(warning, "warning: ");
+  if (!reading.ok()) tell(*reading.error, "");
 }
 
 // Writes what the full way would write for an everyday input, which reads

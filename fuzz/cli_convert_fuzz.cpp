@@ -1,6 +1,7 @@
 // One input of tarvik-cli under several option sets, which between them write
 // every output form: it never fails outside --strict and --extract (which
-// fails the links it does not write), gives exactly one
+// fails the links it does not write) but where it is no link and no address
+// (without --from), gives exactly one
 // result per input (as many lines as its form's row says), a strict failure
 // is one empty line (with --to all, the line of the link that cannot carry
 // the address) and one message, every message is one line, a request is
@@ -159,9 +160,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(Failures(messages.text) == failures);
     CheckNoControls(out.text);
     CheckNoControls(messages.text);
-    // A system without a GBK converter fails an input in any mode.
-    FUZZ_CHECK(options.strict || options.extract || failures == 0 ||
-               messages.text.find("no GBK converter") != std::string::npos);
+    // A system without a GBK converter fails an input in any mode, and an
+    // input that is no link and no address fails without --from.
+    FUZZ_CHECK(
+        options.strict || options.extract || failures == 0 ||
+        messages.text.find("no GBK converter") != std::string::npos ||
+        (!options.from && (messages.text.find("not a link or address") != std::string::npos ||
+                           messages.text.find("not a link: its prefix") != std::string::npos)));
     if (options.to == tarvik::cli::OutputForm::Uri) {
       for (const char c : out.text)
         FUZZ_CHECK(c == '\n' || (c > 0x20 && c < 0x7F));

@@ -72,8 +72,10 @@ ConverterField ReadEverydayLink(std::string_view input, bool strict, std::string
 }
 
 bool IsEverydayAddress(std::string_view input) {
-  if (input.empty() || !HasScheme(input) || input.back() == 0x7F || MayEndWrapped(input))
+  if (input.empty() || !HasScheme(input) || input.back() == 0x7F || MayEndWrapped(input) ||
+      SentenceEndOf(input) > 0) {
     return false;
+  }
   if (MayStartLink(input[0])) {
     const Recognised recognised = Recognise(input);
     if (recognised.form.field != ConverterField::Plain ||

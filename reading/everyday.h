@@ -12,8 +12,9 @@
 // An everyday address starts with a URI scheme and ":", is no link and
 // looks like none, and neither starts nor ends with what a wrapper could be
 // (it starts with a letter and ends in printable ASCII other than the blank,
-// and not in punctuation after a character beyond ASCII), and holds no control, direction control
-// or invisible character: the full reading takes it as it stands, with nothing to warn of.
+// and not in punctuation that a sentence puts after it, nor after a character
+// beyond ASCII), and holds no control, direction control or invisible
+// character: the full reading takes it as it stands, with nothing to warn of.
 
 #include <string>
 #include <string_view>

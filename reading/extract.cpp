@@ -741,6 +741,28 @@ uint32_t TagOf(size_t hash) {
 
 }  // namespace
 
+LinksInText FindLinks(std::string_view text) {
+  struct Links final : FoundSink {
+    LinksInText found;
+    void Link(FoundLink& link) override {
+      if (found.count++ == 0) found.first = std::move(link.text);
+    }
+    void Line(std::string_view /*line*/, long long /*number*/) override {}
+  } links;
+  Extractor extractor;
+  long long number = 0;
+  for (size_t at = 0;;) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    extractor.Feed(line, ++number, links);
+    if (end == text.size()) break;
+    at = end + 1;
+  }
+  extractor.Finish(links);
+  return std::move(links.found);
+}
+
 bool DistinctAddresses::Insert(std::string_view bytes) {
   if (2 * (kept_.size() + 1) > slots_.size()) {
     slots_.assign(std::max<size_t>(64, 2 * slots_.size()), Slot{});

@@ -100,6 +100,14 @@ class Extractor {
   std::unique_ptr<Chain> chain_;
 };
 
+// The links in a text of one or more lines (LF or CRLF), as Extractor finds
+// them: how many, and the first.
+struct LinksInText {
+  int count = 0;
+  std::string first;
+};
+LinksInText FindLinks(std::string_view text);
+
 // Remembers the addresses seen, so that each distinct one is given once.
 class DistinctAddresses {
  public:

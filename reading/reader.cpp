@@ -9,7 +9,9 @@
 #include "reading/characters.h"
 #include "reading/checks.h"
 #include "reading/everyday.h"
+#include "reading/extract.h"
 #include "reading/forms.h"
+#include "reading/html.h"
 #include "reading/repairs.h"
 #include "reading/request.h"
 #include "reading/wrappers.h"
@@ -42,6 +44,32 @@ size_t SecondLinkIn(std::string_view text) {
   return text.npos;
 }
 
+bool IsSchemeCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '-' || c == '.';
+}
+
+// The first address in `text`: a scheme (after a character that none
+// holds), "://", and what follows up to a blank. Empty where there is none.
+std::string_view AddressIn(std::string_view text) {
+  for (size_t separator = text.find("://"); separator != text.npos;
+       separator = text.find("://", separator + 3)) {
+    size_t start = separator;
+    while (start > 0 && IsSchemeCharacter(text[start - 1]))
+      --start;
+    while (start < separator && !HasScheme(text.substr(start, separator + 1 - start)))
+      ++start;
+    if (start == separator) continue;
+    size_t end = separator + 3;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' &&
+           !StartsWith(text.substr(end), "\xE3\x80\x80")) {  // ideographic space
+      ++end;
+    }
+    return text.substr(start, end - start);
+  }
+  return {};
+}
+
 }  // namespace
 
 Reader::Reader(const ReadOptions& options, Charsets& charsets)
@@ -60,11 +88,22 @@ void Reader::Fail(Warning finding, Reading& reading) const {
   if (!reading.error) reading.error = std::move(finding);
 }
 
+// A text that is no link and no address has none to give: read as the
+// dialog reads (`from`), it is taken as one all the same, with a warning.
+void Reader::NoAddress(Warning finding, Reading& reading) const {
+  if (options_.from) {
+    Report(std::move(finding), reading);
+  } else {
+    Fail(std::move(finding), reading);
+  }
+}
+
 // Before an input is read, what is kept from the last one is dead. None of
 // it needs more than a few times the input's size (a name read from GBK: 3
 // bytes for each 2).
 void Reader::FitStorage(size_t input_size, Reading& reading) {
-  for (std::string* kept : {&reading.bytes, &reading.converted, &link_, &inner_, &room_})
+  for (std::string* kept :
+       {&reading.bytes, &reading.converted, &link_, &inner_, &room_, &plain_, &unescaped_, &found_})
     FitKeptStorage(*kept, input_size);
 }
 
@@ -125,13 +164,31 @@ void Reader::ReadInFull(std::string_view input, Reading& reading) {
   if (options_.from) {
     ReadAsField(*options_.from, input, reading);
   } else {
-    const std::string_view text = StripWrappers(input);
+    Markup markup;
+    std::string_view text = StripWrappers(input, &markup);
+    // An HTML attribute or text holds its "&" as "&amp;": undone in
+    // silence, as a browser undoes it.
+    if (markup.html && text.find('&') != text.npos) {
+      unescaped_ = UnescapeHtml(text);
+      text = unescaped_;
+    }
     const Recognised recognised = Recognise(text);
     reading.form = recognised.form.field;
+    // "[url=LINK]OTHER LINK[/url]": the attribute is read.
+    if (const std::string_view other = StripWrappers(markup.other);
+        other != text && (FormOf(other).field != ConverterField::Plain || HasScheme(other))) {
+      Report({WarningCode::SecondLink}, reading);
+    }
     if (reading.form == ConverterField::Plain) {
       // StripAddressEnd takes off no more than what follows the scheme's ":",
       // so what the text's start made it holds for the address too.
-      ReadPlain(StripAddressEnd(text), recognised, reading);
+      std::string_view address = StripAddressEnd(text);
+      if (const size_t end = recognised.has_scheme ? SentenceEndOf(address) : 0; end > 0) {
+        Report({WarningCode::SentenceEnd, {std::string(address.substr(address.size() - end)), ""}},
+               reading);
+        address.remove_suffix(end);
+      }
+      ReadPlain(address, recognised, reading);
     } else {
       std::string_view link = text;
       if (const size_t second = SecondLinkIn(text); second != text.npos) {
@@ -145,6 +202,28 @@ void Reader::ReadInFull(std::string_view input, Reading& reading) {
     }
   }
   ReportHidden(reading);
+}
+
+bool Reader::ReadFoundIn(std::string_view text, Reading& reading) {
+  if (options_.from) return false;
+  LinksInText links = FindLinks(text);
+  if (links.count > 0) {
+    found_ = std::move(links.first);
+  } else if (const std::string_view address = AddressIn(text); !address.empty()) {
+    found_.assign(address);
+  } else {
+    return false;
+  }
+  ReadInFull(found_, reading);
+  std::vector<Warning> told = {{WarningCode::TextAround}};
+  if (links.count > 1) told.emplace_back(WarningCode::SecondLink);
+  if (options_.strict) {
+    reading.warnings.clear();
+    reading.error = told.front();
+  } else {
+    reading.warnings.insert(reading.warnings.begin(), told.begin(), told.end());
+  }
+  return true;
 }
 
 // Exactly as the dialog's field takes it.
@@ -254,9 +333,9 @@ void Reader::ReadPlain(std::string_view text, const Recognised& recognised, Read
   } else if (const ConverterField broken = recognised.broken_prefix;
              broken != ConverterField::Plain) {
     const std::string_view prefix = SchemeOf(broken).prefix;
-    Report({WarningCode::BrokenPrefix, {std::string(prefix)}}, reading);
+    NoAddress({WarningCode::BrokenPrefix, {std::string(prefix)}}, reading);
   } else if (!recognised.has_scheme) {
-    Report({WarningCode::NotAnAddress}, reading);
+    NoAddress({WarningCode::NotAnAddress}, reading);
   }
   if (whitespace) ReportUrlWhitespace(given, reading);
   if (!IsLegacy(options_.charset)) {

@@ -103,6 +103,14 @@ class Reader {
   // Read takes for an everyday link.
   void ReadInFull(std::string_view input, Reading& reading);
 
+  // Reads the first link found in `text` (as Extractor finds links), else the
+  // first address ("scheme://..." up to a blank), with the warning that it
+  // was taken out of the text around it, and another where more links
+  // follow: for a text that Read takes for neither ("正片：thunder://...",
+  // "see http://a.b/c.zip"). False, with `reading` as it was, where the text
+  // holds none. Not with `from`, which takes every text as it stands.
+  bool ReadFoundIn(std::string_view text, Reading& reading);
+
   // Adds to `reading` the warning (or, under strict, the error) for writing it
   // as a link of `field` that cannot carry it: a scheme that restores a front
   // of its own (RayFile: "http://") carries no address that begins otherwise.
@@ -124,6 +132,7 @@ class Reader {
  private:
   void Report(Warning finding, Reading& reading) const;
   void Fail(Warning finding, Reading& reading) const;
+  void NoAddress(Warning finding, Reading& reading) const;
   void FitStorage(size_t input_size, Reading& reading);
   static void Clear(Reading& reading);
   void ReadAsField(ConverterField field, std::string_view input, Reading& reading);
@@ -144,6 +153,10 @@ class Reader {
   std::string room_;
   // A plain address with what browsers leave out of it taken out.
   std::string plain_;
+  // A link or address taken out of HTML, its character references undone.
+  std::string unescaped_;
+  // A link or address taken out of the text around it.
+  std::string found_;
   std::vector<WarningCode> repairs_;
   std::vector<Warning> findings_;
   KeptStorageWatch kept_;

@@ -378,6 +378,8 @@ bool LeavesRequestWhole(WarningCode code) {
     case WarningCode::LineBreaks:
     case WarningCode::Blanks:
     case WarningCode::UrlSafeAlphabet:
+    case WarningCode::TextAround:
+    case WarningCode::SentenceEnd:
     case WarningCode::LacksPadding:
     case WarningCode::StrayBits:
     case WarningCode::NotUtf8:

@@ -22,6 +22,8 @@ enum class WarningCode : unsigned char {
   Blanks,
   UrlSafeAlphabet,
   SecondLink,
+  TextAround,
+  SentenceEnd,  // {0} the punctuation taken off
   // The Base64 text after its repairs.
   StrayCharacter,  // {0} the character as shown, {1} its position from 1
   CutShort,

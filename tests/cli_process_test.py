@@ -99,7 +99,10 @@ class CommandLine(unittest.TestCase):
 
     def test_arguments_are_inputs_and_double_dash_ends_options(self):
         result = run("--to", "qqdl", "--", "-x", "http://a.b/c")
-        self.assertEqual(result.stdout, b"qqdl://LXg=\nqqdl://aHR0cDovL2EuYi9j\n")
+        self.assertEqual(result.stdout, b"\nqqdl://aHR0cDovL2EuYi9j\n")
+        self.assertEqual(result.stderr, b"tarvik-cli: line 1: -x: not a link or address\n")
+        result = run("--from", "plain", "--to", "qqdl", "--", "-x")
+        self.assertEqual(result.stdout, b"qqdl://LXg=\n")
 
     def test_one_line_out_per_line_in_lf_or_crlf(self):
         stdin = b"thunder://QUFodHRwOi8vYS5iL2NaWg==\r\n\r\nqqdl://aHR0cDovL2EuYi9j\nfs2you://YS5iL2M="
@@ -175,13 +178,15 @@ class FileHint(unittest.TestCase):
             os.mkdir(os.path.join(work, "folder"))
             result = subprocess.run([CLI, "fifo", drive_path, "D:/links.txt", "folder"], cwd=work,
                                     capture_output=True, timeout=30)
-        self.assertEqual(result.stdout.decode(), f"fifo\n{drive_path}\nD:/links.txt\nfolder\n")
+        # None is an address: each is an empty line, and fails.
+        self.assertEqual(result.stdout.decode(), "\n\n\n\n")
+        self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.decode().splitlines(), [
-            "tarvik-cli: line 1: warning: fifo: not a link or address; to read a file, use -i fifo",
-            f"tarvik-cli: line 2: warning: {drive_path}: not a link or address; "
+            "tarvik-cli: line 1: fifo: not a link or address; to read a file, use -i fifo",
+            f"tarvik-cli: line 2: {drive_path}: not a link or address; "
             f"to read a file, use -i {drive_path}",
-            "tarvik-cli: line 3: warning: D:/links.txt: not a link or address",
-            "tarvik-cli: line 4: warning: folder: not a link or address",
+            "tarvik-cli: line 3: D:/links.txt: not a link or address",
+            "tarvik-cli: line 4: folder: not a link or address",
         ])
 
 
@@ -463,7 +468,7 @@ class LongLines(unittest.TestCase):
         address = b"http://example.com/" + b"x" * self.SIZE
         gbk_address = b"http://example.com/" + b"\xC4\xE3" * (self.SIZE // 2)
         inputs = {"address": address, "link": link("thunder", address),
-                  "gbk link": link("qqdl", gbk_address), "chinese": "你".encode() * (self.SIZE // 3),
+                  "gbk link": link("qqdl", gbk_address), "chinese": "http://a.b/".encode() + "你".encode() * (self.SIZE // 3),
                   "post": b"<p>" + b"see " * (self.SIZE // 8) + link("qqdl", address) + b"</p>"}
         # Every output form, of an address and of a link, and the charsets.
         forms = ["plain", "thunder", "flashget", "qqdl", "rayfile", "uri", "aria2", "all"]
@@ -539,7 +544,10 @@ class AgainstPythonBase64(unittest.TestCase):
     def test_links_built_match_and_parse_back(self):
         printable = b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~/?#[]@!$'()*+,;=%"
         for alphabet, charset in ((printable, "auto"), (bytes(range(0x80, 0x100)) + printable, "raw")):
-            addresses = [a for a in self.addresses(1000, alphabet) if a.strip() == a]
+            # Blanks around an address, and the punctuation that a sentence
+            # puts after one, are taken off it.
+            addresses = [a for a in self.addresses(1000, alphabet)
+                         if a.strip() == a and a[-1:] not in b".,;:!?)]'\""]
             stdin = b"".join(a + b"\n" for a in addresses)
             for form in SCHEMES:
                 built = run("--charset", charset, "--to", form, stdin=stdin).stdout.split(b"\n")[:-1]

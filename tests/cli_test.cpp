@@ -161,11 +161,63 @@ TEST(Converter, FromTakesInputsAsTheDialogDoes) {
        "qqdl://IGE=\n",
        "line 7: warning:  a: not a link or address\nline 7: warning: address starts or ends with "
        "blanks or controls (U+0020): left out of the request, as browsers do\n"},
-      // Without --from the same text is a plain address, and said to be none.
+      // Without --from the same text is no address, and fails.
       {{},
        "XXXXXXXXXXQUFodHRwOi8vYS5iL2NaWg==",
-       "XXXXXXXXXXQUFodHRwOi8vYS5iL2NaWg==\n",
-       "line 7: warning: XXXXXXXXXXQUFodHRwOi8vYS5iL2NaWg==: not a link or address\n"},
+       "\n",
+       "line 7: XXXXXXXXXXQUFodHRwOi8vYS5iL2NaWg==: not a link or address\n"},
+  };
+  for (const Case& c : cases)
+    Check(c);
+}
+
+// A text that holds no link and no address fails in every form: an empty
+// line, and the reason, never the text written as if it were an address.
+TEST(Converter, WritesNoAddressForATextThatHoldsNone) {
+  for (const OutputFormRow& row : kOutputForms) {
+    const std::string_view to = row.name;
+    Check({{"--to", to}, "hello", "\n", "line 7: hello: not a link or address\n"});
+    Check({{"--to", to}, "url]x[/url", "\n", "line 7: url]x[/url: not a link or address\n"});
+    Check({{"--to", to},
+           "thunder:/QUFodHRwOi8vYS5iL2NaWg==",
+           "\n",
+           "line 7: not a link: its prefix is not thunder://\n"});
+  }
+}
+
+// A link or address after a label or inside a sentence is read, and said to
+// be taken out of its text.
+TEST(Converter, TakesALinkOrAddressOutOfTheTextAroundIt) {
+  const std::string taken =
+      "line 7: warning: the link or address was taken out of the text "
+      "around it\n";
+  const Case cases[] = {
+      {{},
+       "\xE6\xAD\xA3\xE7\x89\x87\xEF\xBC\x9Athunder://QUFodHRwOi8vYS5iL2NaWg==",
+       "http://a.b/c\n",
+       taken},  // 正片：
+      {{"--to", "aria2"},
+       "\xE4\xB8\x8B\xE8\xBD\xBD\xEF\xBC\x9Ahttp://a.b/c.zip "
+       "\xE5\xAF\x86\xE7\xA0\x81 1234",
+       "http://a.b/c.zip\n  out=c.zip\n",
+       taken},  // 下载：... 密码 1234
+      {{"--to", "uri"},
+       "see http://a.b/m.zip.",
+       "http://a.b/m.zip\n",
+       taken + "line 7: warning: address ended in '.': taken off as the punctuation of a "
+               "sentence\n"},
+      {{},
+       "get qqdl://aHR0cDovL2EuYi9j or thunder://QUFodHRwOi8vYS5iL2RaWg==",
+       "http://a.b/c\n",
+       taken + "line 7: warning: text holds more than one link: the first is read\n"},
+      {{"--strict"},
+       "get qqdl://aHR0cDovL2EuYi9j",
+       "\n",
+       "line 7: the link or address was taken out of the text around it\n"},
+      // Markup comes off in silence.
+      {{"--to", "aria2"},
+       "[url]thunder://QUFodHRwOi8vYS5iL2NaWg==[/url]",
+       "http://a.b/c\n  out=c\n"},
   };
   for (const Case& c : cases)
     Check(c);
@@ -180,14 +232,12 @@ TEST(Converter, SuggestsReadingAFileThatTheInputNames) {
     ASSERT_NE(file, nullptr) << name;
     std::fclose(file);
   }
-  Check({{},
-         names[0],
-         names[0] + "\n",
-         "line 7: warning: " + names[0] + ": not a link or address; to read a file, use -i " +
-             names[0] + "\n"});
-  Check(
-      {{}, names[1], names[1] + "\n", "line 7: warning: not a link: its prefix is not qqdl://\n"});
-  Check({{"--strict"}, names[0], "\n", "line 7: not a link or address\n"});
+  const std::string hint =
+      names[0] + ": not a link or address; to read a file, use -i " + names[0] + "\n";
+  Check({{}, names[0], "\n", "line 7: " + hint});
+  Check({{}, names[1], "\n", "line 7: not a link: its prefix is not qqdl://\n"});
+  Check({{"--strict"}, names[0], "\n", "line 7: " + hint});
+  Check({{"--from", "plain"}, names[0], names[0] + "\n", "line 7: warning: " + hint});
   for (const std::string& name : names)
     std::remove(name.c_str());
 }
@@ -284,13 +334,18 @@ TEST(Converter, WritesLineBreaksInAnAddressAsUrlEscapes) {
        "line 7: warning: a%0Ab: not a link or address\n" + told},
       // A message shows a direction control as its escape: raw, it would
       // turn the rest of the message around.
-      {{},
+      {{"--from", "plain"},
        "see \xE2\x80\xAE"
        "fdp.exe",
        "see \xE2\x80\xAE"
        "fdp.exe\n",
        "line 7: warning: see %E2%80%AEfdp.exe: not a link or address\n"
        "line 7: warning: address holds a direction control (U+202E)\n"},
+      {{},
+       "see \xE2\x80\xAE"
+       "fdp.exe",
+       "\n",
+       "line 7: see %E2%80%AEfdp.exe: not a link or address\n"},
   };
   for (const Case& c : cases)
     Check(c);

@@ -105,10 +105,79 @@ TEST_F(ReaderTest, TakesCosmeticWrappersOffInSilence) {
        "http://a.b/\xEF\xBC\x88"
        "1\xEF\xBC\x89",
        {}},  // （1）
-      {"http://a.b/c.", "http://a.b/c.", {}},
       {"http://a.b/wiki/X_(Y)", "http://a.b/wiki/X_(Y)", {}},
-      {"http://a.b/c)", "http://a.b/c)", {}},
       {BuildLink(F::Qqdl, BuildLink(F::Thunder, kAddress)), kAddress, {}},
+  };
+  for (const Pasted& c : cases)
+    Check(c);
+}
+
+// Markup around a link, from forums (BBCode), pages (an anchor copied from
+// the source) and Markdown, comes off as quotes do.
+TEST_F(ReaderTest, TakesMarkupOff) {
+  const std::string thunder = "thunder://QUFodHRwOi8vYS5iL2NaWg==";  // http://a.b/c
+  const std::string qqdl = "qqdl://aHR0cDovL2EuYi9k";                // http://a.b/d
+  const std::string second = "text holds more than one link: the first is read";
+  const Pasted cases[] = {
+      {"[url]" + thunder + "[/url]", "http://a.b/c", {}},
+      {"[URL]" + thunder + "[/URL]", "http://a.b/c", {}},
+      {"[url=" + thunder + "]\xE8\xBF\x85\xE9\x9B\xB7\xE4\xB8\x8B\xE8\xBD\xBD[/url]",
+       "http://a.b/c",
+       {}},  // 迅雷下载
+      {"[url=\"" + thunder + "\"]get[/url]", "http://a.b/c", {}},
+      {"[url=" + thunder + "]" + thunder + "[/url]", "http://a.b/c", {}},
+      {"[url=#]" + thunder + "[/url]", "http://a.b/c", {}},
+      {"[url=" + thunder + "]" + qqdl + "[/url]", "http://a.b/c", {second}},
+      {"[img]http://a.b/p.jpg[/img]", "http://a.b/p.jpg", {}},
+      {"[url=http://a.b/e.zip]get[/url]", "http://a.b/e.zip", {}},
+      {"[b][url]" + qqdl + "[/url][/b]", "http://a.b/d", {}},
+      {"\"[url]" + qqdl + "[/url]\"", "http://a.b/d", {}},
+      {"<a href=\"" + thunder + "\">get</a>", "http://a.b/c", {}},
+      {"<A HREF='" + thunder + "' target=_blank>get</A>", "http://a.b/c", {}},
+      {"<a href=\"javascript:;\" thunderhref=\"" + thunder + "\">get</a>", "http://a.b/c", {}},
+      {"<a href=\"http://a.b/f.zip?x=1&amp;y=2\">f</a>", "http://a.b/f.zip?x=1&y=2", {}},
+      {"<a href=\"#\">" + qqdl + "</a>", "http://a.b/d", {}},
+      {"[get](" + thunder + ")", "http://a.b/c", {}},
+      {"![p](http://a.b/p.jpg \"title\")", "http://a.b/p.jpg", {}},
+      {"[get](<http://a.b/h.zip>)", "http://a.b/h.zip", {}},
+      // Brackets that are no markup come off as before.
+      {"[" + thunder + "]", "http://a.b/c", {}},
+      {"[http://a.b/c]", "http://a.b/c", {}},
+  };
+  for (const Pasted& c : cases)
+    Check(c);
+}
+
+// A pasted address may end in what the sentence around it put there; it
+// seldom ends so itself, and a request never needs it: taken off, and said.
+// A link's Base64 text holds none of these marks, so they come off it in
+// silence.
+TEST_F(ReaderTest, TakesASentencesPunctuationOffAnAddressAndSaysSo) {
+  const auto ended = [](std::string marks) {
+    return Warnings{"address ended in '" + marks + "': taken off as the punctuation of a sentence"};
+  };
+  const Pasted cases[] = {
+      {"http://a.b/c.zip.", "http://a.b/c.zip", ended(".")},
+      {"http://a.b/c.", "http://a.b/c", ended(".")},
+      {"http://a.b/c.zip,", "http://a.b/c.zip", ended(",")},
+      {"http://a.b/c.zip!?", "http://a.b/c.zip", ended("!?")},
+      {"http://a.b/c.zip:", "http://a.b/c.zip", ended(":")},
+      {"http://a.b/c.zip;", "http://a.b/c.zip", ended(";")},
+      {"http://a.b/c)", "http://a.b/c", ended(")")},
+      {"http://a.b/c.zip).", "http://a.b/c.zip", ended(").")},
+      {"http://a.b/c]", "http://a.b/c", ended("]")},
+      {"\"http://a.b/n.zip\",", "http://a.b/n.zip", ended("\",")},
+      {"'http://a.b/n.zip'.", "http://a.b/n.zip", ended("'.")},
+      // What is part of the address stays.
+      {"http://a.b/wiki/X_(Y)", "http://a.b/wiki/X_(Y)", {}},
+      {"http://[::1]/c.zip", "http://[::1]/c.zip", {}},
+      {"http://a.b/?x=1&amp;", "http://a.b/?x=1&amp;", {}},
+      {"http://a.b/it's", "http://a.b/it's", {}},
+      {"http://a.b/(1)", "http://a.b/(1)", {}},
+      // After a link, in silence.
+      {"thunder://QUFodHRwOi8vYS5iL2NaWg==.", "http://a.b/c", {}},
+      {"qqdl://aHR0cDovL2EuYi9j).", "http://a.b/c", {}},
+      {"qqdl://aHR0cDovL2EuYi9j\xEF\xBC\x89\xE3\x80\x82", "http://a.b/c", {}},  // ）。
   };
   for (const Pasted& c : cases)
     Check(c);
@@ -266,16 +335,38 @@ TEST_F(ReaderTest, WarnsOfWhatItCannotReadWhole) {
       {"thunder://aHR0cDovL2EuYi9j", "tp://a.b", {"markers AA ... ZZ missing"}},
       {"thunder://QUFaWg==", "", {"empty address"}},
       {"qqdl://aHR0cDovL2EAYg==", "http://a", {"address holds a zero byte"}},
-      {"links.txt", "links.txt", {"not a link or address"}},
-      {"C:\\Users\\me\\links.txt", "C:\\Users\\me\\links.txt", {"not a link or address"}},
-      {"d:/links.txt", "d:/links.txt", {"not a link or address"}},
-      {"thunder:/QUFodHRwOi8vYS5iL2NaWg==",
-       "thunder:/QUFodHRwOi8vYS5iL2NaWg==",
-       {"not a link: its prefix is not thunder://"}},
-      {"FS2YOU:YS5iL2M=", "FS2YOU:YS5iL2M=", {"not a link: its prefix is not fs2you://"}},
   };
   for (const Pasted& c : cases)
     Check(c);
+}
+
+// A text that is no link and no address has none to give: it is rejected,
+// with or without --strict. Its bytes are still there, for the page's
+// fields, which convert whatever is typed, as the dialog does.
+TEST_F(ReaderTest, RejectsWhatIsNoLinkAndNoAddress) {
+  const struct {
+    std::string input;
+    std::string error;
+  } cases[] = {
+      {"links.txt", "not a link or address"},
+      {"C:\\Users\\me\\links.txt", "not a link or address"},
+      {"d:/links.txt", "not a link or address"},
+      {"a.b/c.zip", "not a link or address"},
+      {"thunder:/QUFodHRwOi8vYS5iL2NaWg==", "not a link: its prefix is not thunder://"},
+      {"FS2YOU:YS5iL2M=", "not a link: its prefix is not fs2you://"},
+  };
+  for (const auto& c : cases) {
+    for (const bool strict : {false, true}) {
+      const Reading reading = Read(c.input, {std::nullopt, Charset::Auto, strict});
+      EXPECT_EQ(ErrorOf(reading), c.error) << c.input;
+      EXPECT_TRUE(reading.warnings.empty()) << c.input;
+      EXPECT_EQ(reading.bytes, c.input) << c.input;
+    }
+    // Taken as the dialog takes it, it is an address all the same.
+    const Reading as_plain = Read(c.input, {F::Plain, Charset::Auto, false});
+    EXPECT_TRUE(as_plain.ok()) << c.input;
+    EXPECT_EQ(MessagesOf(as_plain), Warnings{c.error}) << c.input;
+  }
 }
 
 TEST_F(ReaderTest, FromTakesTheTextExactlyAsTheDialogDoes) {
@@ -533,7 +624,7 @@ TEST_F(ReaderTest, TakesTheShortWayOnlyWhereItReadsTheSame) {
       {"thunder://" + BuildLink(F::Qqdl, "http://a.b/c").substr(7), false},  // no markers
       {BuildLink(F::RayFile, "ftp://a.b/c"), true},  // carried as RayFile carries it
       {kAddress, true},
-      {"ftp://a.b/c.", true},
+      {"ftp://a.b/c.", false},  // punctuation that a sentence puts after it
       {"ed2k://|file|a|1|b|/", true},
       {"http://\xE4\xBD\xA0/a", true},
       {"http://\xC4\xE3/a", true},  // not UTF-8: under --charset utf-8 the full way
@@ -549,7 +640,8 @@ TEST_F(ReaderTest, TakesTheShortWayOnlyWhereItReadsTheSame) {
       {"http://a.b/\xE2\x80\xAE"
        "c",
        false},  // a direction control
-      {"http://a.b/c)", true},
+      {"http://a.b/c)", false},
+      {"http://a.b/wiki/X_(Y)", true},
       {"thunder:/QUFo", false},  // a broken prefix
       {"thunder:QUFo", false},
       {"a.b/c", false},                     // no scheme

@@ -150,8 +150,11 @@ void RunChange(int source, std::string_view input, int charset) {
       language.clear();
   }
   AppendLines(change.notes[source], reading.warnings, 0);
-  change.downloadable =
-      !reading.bytes.empty() && reading.complete && reading::IsHandedOn(reading.bytes);
+  // A text that is no link and no address is still converted, as the
+  // dialog converts it, and the reason it is none is shown with the notes.
+  if (reading.error) AppendLines(change.notes[source], {*reading.error}, 0);
+  change.downloadable = reading.ok() && !reading.bytes.empty() && reading.complete &&
+                        reading::IsHandedOn(reading.bytes);
   for (const reading::Warning& warning : reading.warnings)
     change.downloadable = change.downloadable && reading::LeavesRequestWhole(warning.code);
   reading::NameFile(reading.bytes, reading.charset, SharedCharsets(), change.name);
@@ -298,30 +301,13 @@ void RunBatch(std::string_view text, int charset) {
 }
 
 // The links in a text pasted into one field: how many, and the first.
-struct Pasted final : reading::FoundSink {
-  int count = 0;
-  std::string first;
-
-  void Link(reading::FoundLink& link) override {
-    if (count++ == 0) first = link.text;
-  }
-  void Line(std::string_view /*line*/, long long /*number*/) override {}
-};
-
-Pasted& ThePasted() {
-  static Pasted pasted;
+reading::LinksInText& ThePasted() {
+  static reading::LinksInText pasted;
   return pasted;
 }
 
 void RunFind(std::string_view text) {
-  Pasted& pasted = ThePasted();
-  pasted.count = 0;
-  FitKeptStorage(pasted.first, text.size());
-  pasted.first.clear();
-  reading::Extractor extractor;
-  reading::ForEachLine(
-      text, [&](std::string_view line, long long number) { extractor.Feed(line, number, pasted); });
-  extractor.Finish(pasted);
+  ThePasted() = reading::FindLinks(text);
 }
 
 std::string_view TextAt(const char* text, size_t size) {

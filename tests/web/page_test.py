@@ -280,7 +280,10 @@ class Fields(Page):
         steps = [typed[:i] for i in range(1, len(typed) + 1)] + [typed[:i] for i in range(len(typed) - 1, 0, -1)]
         for i, expected_text in enumerate(steps):
             element.send_keys(typed[i] if i < len(typed) else Keys.BACKSPACE)
-            self.assert_fields(fields_of(expected_text.encode("utf-8"), expected_text), repr(expected_text))
+            # The links are of the address as read: a "." that ends the text
+            # so far is taken for a sentence's, and said to be.
+            address = expected_text.rstrip(".")
+            self.assert_fields(fields_of(address.encode("utf-8"), expected_text), repr(expected_text))
         # The last character gone, so is every field's text.
         element.send_keys(Keys.BACKSPACE)
         self.assert_fields(dict.fromkeys(FIELDS, ""))
