@@ -66,6 +66,37 @@ void AppendEntry(std::string& out, std::string_view head, size_t column, std::st
   AppendIndented(out, text, column);
 }
 
+// `text` with a line break in place of each blank after which the next word
+// would reach past `width` columns.
+std::string Wrapped(std::string_view text, size_t width) {
+  std::string wrapped;
+  size_t line_start = 0;
+  while (!text.empty()) {
+    const std::string_view word = text.substr(0, text.find(' '));
+    text.remove_prefix(std::min(word.size() + 1, text.size()));
+    if (!wrapped.empty()) {
+      const bool fits = wrapped.size() - line_start + 1 + word.size() <= width;
+      wrapped += fits ? ' ' : '\n';
+      if (!fits) line_start = wrapped.size();
+    }
+    wrapped += word;
+  }
+  return wrapped;
+}
+
+// --charset's help: the names of its values ("auto (default), raw, ... or
+// euc-kr: "), then what it sets.
+std::string CharsetHelp(std::string_view help) {
+  std::string modes;
+  for (size_t i = 0; i < std::size(kCharsetNames); ++i) {
+    const reading::CharsetName& row = kCharsetNames[i];
+    modes += i == 0 ? "" : i + 1 < std::size(kCharsetNames) ? ", " : " or ";
+    modes += row.option;
+    if (row.charset == Options().charset) modes += " (default)";
+  }
+  return modes.append(": ").append(help);
+}
+
 std::string MakeUsage() {
   constexpr size_t kOptionColumn = 25;
   constexpr size_t kFormColumn = 13;
@@ -81,7 +112,9 @@ std::string MakeUsage() {
                            : std::string("      --");
     head += row.name;
     if (row.argument) head.append("=").append(row.argument);
-    AppendEntry(usage, head, kOptionColumn, row.help);
+    AppendEntry(usage, head, kOptionColumn,
+                row.value == kCharsetOption ? Wrapped(CharsetHelp(row.help), 80 - kOptionColumn)
+                                            : std::string(row.help));
   }
   usage += "\nFORM, for --from and --to:\n";
   for (const OutputFormRow& row : kOutputForms) {

@@ -37,7 +37,8 @@ struct OptionRow {
   // The name of the value in the usage text and the messages; none for an
   // option that takes no value.
   const char* argument;
-  // For the usage text; "\n" breaks the line.
+  // For the usage text; "\n" breaks the line. --charset's follows the names
+  // of its values (kCharsetNames), wrapped.
   std::string_view help;
 };
 
@@ -46,10 +47,7 @@ inline constexpr OptionRow kOptions[] = {
      "take every input as FORM, exactly as the dialog's field\n"
      "does (default: recognise it by its prefix)"},
     {"to", 't', "FORM", "write FORM (default: plain)"},
-    {"charset", kCharsetOption, "MODE",
-     "auto (default), raw, utf-8, gbk, big5, shift_jis,\n"
-     "euc-jp or euc-kr: the charset of the address inside\n"
-     "links"},
+    {"charset", kCharsetOption, "MODE", "the charset of the address inside links"},
     {"strict", 's', nullptr, "reject malformed links and empty addresses"},
     {"extract", 'x', nullptr, "convert each link found in the text (HTML, posts, logs)"},
     {"input-file", 'i', "FILE",
