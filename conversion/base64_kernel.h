@@ -61,7 +61,6 @@ struct CandidateRanges {
 // others' and tested once for all of them. A V with StoreInFlight stores the
 // blocks in flight together instead, the bytes of all of them from their
 // values at once.
-
 template <typename V>
 constexpr auto PacksInFlight(int) -> decltype(&V::StoreInFlight, true) {
   return true;
@@ -145,6 +144,7 @@ inline uint32_t DecodeWith(unsigned char* out, const unsigned char* text, uint32
 template <typename V>
 inline uint32_t EncodeWith(char* out, const unsigned char* data, uint32_t length) {
   constexpr uint32_t kBytes = V::kChars / 4 * 3;
+  // Blocks in flight in the main encoding loop, on every path.
   constexpr uint32_t kInFlight = 4;
   // The first block alone: the others may read the bytes before theirs.
   uint32_t done = 0;
