@@ -13,8 +13,11 @@
 // Windows: HKEY_CURRENT_USER\Software\Classes\SCHEME with "URL Protocol", a
 // description, DefaultIcon and shell\open\command running tarvik-open.exe.
 // A scheme that another program handles is replaced only with `force`; it
-// is named in the report either way. Unregistering removes only keys whose
-// command is Tarvik's.
+// is named in the report either way. The values registering writes over are
+// kept under HKEY_CURRENT_USER\Software\Tarvik\Replaced handlers\SCHEME.
+// Unregistering touches only schemes whose command is still Tarvik's: each
+// value registering wrote that nobody changed since gets back what it
+// replaced, or goes where it replaced nothing.
 
 #include <string>
 #include <vector>

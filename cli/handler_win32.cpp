@@ -1,7 +1,9 @@
 #include <windows.h>
 
+#include <cstring>
 #include <cwctype>
 #include <memory>
+#include <vector>
 
 #include "cli/handler.h"
 #include "cli/wide.h"
@@ -49,38 +51,65 @@ UniqueKey Open(HKEY root, const std::wstring& path, REGSAM access) {
   return UniqueKey(key);
 }
 
-// The string value `name` (null: the default value) of `path`; none where
-// the key or the value is missing.
-bool ReadString(HKEY root, const std::wstring& path, const wchar_t* name, std::wstring& value) {
+// A registry value as it is stored: its type and its bytes.
+struct Value {
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+};
+
+// The value `name` (null: the default value) of `path`; false where the key
+// or the value is missing.
+bool ReadValue(HKEY root, const std::wstring& path, const wchar_t* name, Value& value) {
   const UniqueKey key = Open(root, path, KEY_QUERY_VALUE);
   if (!key) return false;
-  DWORD type = 0;
-  DWORD size = 0;
-  if (RegQueryValueExW(key.get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ))
+  for (;;) {
+    DWORD size = static_cast<DWORD>(value.data.size());
+    const LONG status = RegQueryValueExW(key.get(), name, nullptr, &value.type,
+                                         value.data.empty() ? nullptr : value.data.data(), &size);
+    if (status == ERROR_SUCCESS && !value.data.empty()) {
+      value.data.resize(size);
+      return true;
+    }
+    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) return false;
+    // Asked for the size first, or the value grew in between.
+    value.data.resize(size + sizeof(wchar_t));
+  }
+}
+
+// The string value `name` of `path`; false where the key or the value is
+// missing or is no string.
+bool ReadString(HKEY root, const std::wstring& path, const wchar_t* name, std::wstring& value) {
+  Value raw;
+  if (!ReadValue(root, path, name, raw) || (raw.type != REG_SZ && raw.type != REG_EXPAND_SZ))
     return false;
-  value.assign(size / sizeof(wchar_t) + 1, L'\0');
-  if (RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
-                       &size) != ERROR_SUCCESS)
-    return false;
-  value.resize(wcsnlen(value.c_str(), size / sizeof(wchar_t)));
+  value.assign(raw.data.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(value.data(), raw.data.data(), value.size() * sizeof(wchar_t));
+  value.resize(wcsnlen(value.c_str(), value.size()));
   return true;
 }
 
-bool WriteString(const std::wstring& path, const wchar_t* name, const std::wstring& value,
-                 std::string& reason) {
+bool WriteValue(const std::wstring& path, const wchar_t* name, const Value& value,
+                std::string& reason) {
   HKEY created = nullptr;
   LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
                                 nullptr, &created, nullptr);
   if (status == ERROR_SUCCESS) {
     const UniqueKey key(created);
-    status =
-        RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    status = RegSetValueExW(key.get(), name, 0, value.type, value.data.data(),
+                            static_cast<DWORD>(value.data.size()));
   }
   if (status == ERROR_SUCCESS) return true;
   reason = "HKEY_CURRENT_USER\\" + Narrow(path) + ": " + ReasonOf(static_cast<DWORD>(status));
   return false;
+}
+
+bool WriteString(const std::wstring& path, const wchar_t* name, const std::wstring& text,
+                 std::string& reason) {
+  Value value;
+  value.type = REG_SZ;
+  const auto* bytes = reinterpret_cast<const BYTE*>(text.c_str());
+  value.data.assign(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
+  return WriteValue(path, name, value, reason);
 }
 
 // Whether `command` runs a tarvik-open.exe, wherever it lies: the program
@@ -104,13 +133,41 @@ std::wstring ClassKey(const std::string& scheme) {
   return L"Software\\Classes\\" + Wide(scheme);
 }
 
-// Deletes the default value of `path`, or the value `name`, where it is
-// there, and then each key from `path` up to (not including) `stop` that has
+constexpr wchar_t kClasses[] = L"Software\\Classes";
+constexpr wchar_t kDescriptionMark[] = L", opened by Tarvik";
+
+bool IsOurDescription(const std::wstring& text) {
+  return text.find(kDescriptionMark) != text.npos;
+}
+
+// The values that registering writes in a scheme's key, each with the name
+// under which the value it writes over is kept, and how to tell a value that
+// registering wrote; none where nothing tells ("URL Protocol" is empty,
+// whoever wrote it).
+struct Written {
+  const wchar_t* subkey;  // under the scheme's key
+  const wchar_t* name;    // null: the default value
+  const wchar_t* kept_as;
+  bool (*ours)(const std::wstring& text);
+};
+constexpr Written kWritten[] = {
+    {L"", nullptr, L"Description", IsOurDescription},
+    {L"", L"URL Protocol", L"URL Protocol", nullptr},
+    {L"\\DefaultIcon", nullptr, L"DefaultIcon", IsOurs},
+    {L"\\shell\\open\\command", nullptr, L"Command", IsOurs},
+};
+
+// Where the values that registering wrote over are kept until unregistering
+// puts them back: a key of Tarvik's own, which no other program reads.
+constexpr wchar_t kKeptRoot[] = L"Software\\Tarvik\\Replaced handlers";
+
+std::wstring KeptKey(const std::string& scheme) {
+  return std::wstring(kKeptRoot) + L"\\" + Wide(scheme);
+}
+
+// Deletes each key from `path` up to (not including) `stop` that has
 // nothing left.
-void DeleteUpTo(std::wstring path, const wchar_t* name, const std::wstring& stop) {
-  if (const UniqueKey key = Open(HKEY_CURRENT_USER, path, KEY_SET_VALUE)) {
-    RegDeleteValueW(key.get(), name);
-  }
+void RemoveEmptyKeys(std::wstring path, const std::wstring& stop) {
   while (path.size() > stop.size()) {
     DWORD subkeys = 0;
     DWORD values = 0;
@@ -124,6 +181,71 @@ void DeleteUpTo(std::wstring path, const wchar_t* name, const std::wstring& stop
     RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
     path.resize(path.rfind(L'\\'));
   }
+}
+
+// Deletes the default value of `path`, or the value `name`, where it is
+// there, and then the keys from `path` up to `stop` that are left empty.
+void DeleteUpTo(const std::wstring& path, const wchar_t* name, const std::wstring& stop) {
+  if (const UniqueKey key = Open(HKEY_CURRENT_USER, path, KEY_SET_VALUE)) {
+    RegDeleteValueW(key.get(), name);
+  }
+  RemoveEmptyKeys(path, stop);
+}
+
+void DropKept(const std::string& scheme) {
+  RegDeleteTreeW(HKEY_CURRENT_USER, KeptKey(scheme).c_str());
+  RemoveEmptyKeys(kKeptRoot, L"Software");
+}
+
+// Before registering writes over the user's keys of `scheme`: keeps each
+// value it is about to replace, unless the scheme is Tarvik's already (then
+// what the first registration replaced is kept since).
+bool KeepReplaced(const std::string& scheme, std::string& reason) {
+  const std::wstring key = ClassKey(scheme);
+  std::wstring command;
+  if (ReadString(HKEY_CURRENT_USER, key + L"\\shell\\open\\command", nullptr, command) &&
+      IsOurs(command))
+    return true;
+  // A copy from before the user gave the scheme to another program is stale.
+  DropKept(scheme);
+  for (const Written& written : kWritten) {
+    // Another program may have taken the command only, leaving values that
+    // an earlier registration wrote: those are not the user's to get back.
+    std::wstring text;
+    if (written.ours && ReadString(HKEY_CURRENT_USER, key + written.subkey, written.name, text) &&
+        written.ours(text))
+      continue;
+    Value value;
+    if (ReadValue(HKEY_CURRENT_USER, key + written.subkey, written.name, value) &&
+        !WriteValue(KeptKey(scheme), written.kept_as, value, reason)) {
+      DropKept(scheme);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Puts back, or deletes where there was none, each value that registering
+// wrote in `scheme`'s key and that nobody changed since.
+bool PutBackReplaced(const std::string& scheme, std::string& reason) {
+  const std::wstring key = ClassKey(scheme);
+  for (const Written& written : kWritten) {
+    const std::wstring path = key + written.subkey;
+    std::wstring text;
+    if (!ReadString(HKEY_CURRENT_USER, path, written.name, text) ||
+        (written.ours && !written.ours(text)))
+      continue;
+    Value kept;
+    if (!ReadValue(HKEY_CURRENT_USER, KeptKey(scheme), written.kept_as, kept)) {
+      DeleteUpTo(path, written.name, key);
+    } else if (!WriteValue(path, written.name, kept, reason)) {
+      // The copy stays for another try.
+      return false;
+    }
+  }
+  RemoveEmptyKeys(key, kClasses);
+  DropKept(scheme);
+  return true;
 }
 
 }  // namespace
@@ -152,16 +274,18 @@ bool RegisterHandler(bool force, std::vector<std::string>& report) {
       continue;
     }
     std::string reason;
-    if (!WriteString(key, nullptr, L"URL:" + Wide(scheme) + L" link, opened by Tarvik", reason) ||
+    if (!KeepReplaced(scheme, reason) ||
+        !WriteString(key, nullptr, L"URL:" + Wide(scheme) + L" link" + kDescriptionMark, reason) ||
         !WriteString(key, L"URL Protocol", L"", reason) ||
         !WriteString(key + L"\\DefaultIcon", nullptr, L"\"" + program + L"\",0", reason) ||
-        !WriteString(key + L"\\shell\\open\\command", nullptr, command, reason)) {
+        !WriteString(command_key, nullptr, command, reason)) {
       report.push_back(scheme + ": " + reason);
       ok = false;
       continue;
     }
     report.push_back(scheme + ": " +
-                     (foreign   ? "replaced " + Narrow(found) + " by " + Narrow(command)
+                     (foreign ? "replaced " + Narrow(found) + " by " + Narrow(command) +
+                                    " (kept: tarvik-open.exe /unregister gives it back)"
                       : handled ? "registered again: " + Narrow(command)
                                 : "registered: " + Narrow(command)));
   }
@@ -169,33 +293,33 @@ bool RegisterHandler(bool force, std::vector<std::string>& report) {
 }
 
 bool UnregisterHandler(std::vector<std::string>& report) {
+  bool ok = true;
   for (const std::string& scheme : HandledSchemes()) {
-    const std::wstring key = ClassKey(scheme);
+    const std::wstring command_key = ClassKey(scheme) + L"\\shell\\open\\command";
     std::wstring found;
-    if (!ReadString(HKEY_CURRENT_USER, key + L"\\shell\\open\\command", nullptr, found)) {
+    if (!ReadString(HKEY_CURRENT_USER, command_key, nullptr, found)) {
+      DropKept(scheme);
       report.push_back(scheme + ": not registered");
       continue;
     }
     if (!IsOurs(found)) {
+      // The user gave the scheme to another program since: that stays, and
+      // what registering replaced is of no use any more.
+      DropKept(scheme);
       report.push_back(scheme + ": handled by " + Narrow(found) + ", left as it is");
       continue;
     }
-    // What registering wrote, and the keys it made once they are empty.
-    const std::wstring classes = L"Software\\Classes";
-    DeleteUpTo(key + L"\\shell\\open\\command", nullptr, key);
-    std::wstring icon;
-    if (ReadString(HKEY_CURRENT_USER, key + L"\\DefaultIcon", nullptr, icon) && IsOurs(icon))
-      DeleteUpTo(key + L"\\DefaultIcon", nullptr, key);
-    std::wstring description;
-    if (ReadString(HKEY_CURRENT_USER, key, nullptr, description) &&
-        description.find(L", opened by Tarvik") != description.npos) {
-      if (const UniqueKey open = Open(HKEY_CURRENT_USER, key, KEY_SET_VALUE))
-        RegDeleteValueW(open.get(), nullptr);
+    std::string reason;
+    if (!PutBackReplaced(scheme, reason)) {
+      report.push_back(scheme + ": " + reason);
+      ok = false;
+    } else if (ReadString(HKEY_CURRENT_USER, command_key, nullptr, found)) {
+      report.push_back(scheme + ": removed; handled by " + Narrow(found) + " again");
+    } else {
+      report.push_back(scheme + ": removed");
     }
-    DeleteUpTo(key, L"URL Protocol", classes);
-    report.push_back(scheme + ": removed");
   }
-  return true;
+  return ok;
 }
 
 }  // namespace tarvik::cli

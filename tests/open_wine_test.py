@@ -27,6 +27,8 @@ from handler_cases import GBK_REQUEST, SCHEMES, Aria2Daemon, FileServer, fetched
 OPEN = RECORDER = READER = WINE_RUN = PREFIX = None
 USER_CLASSES = "HKEY_CURRENT_USER\\Software\\Classes\\"
 MACHINE_CLASSES = "HKEY_LOCAL_MACHINE\\Software\\Classes\\"
+# Where registering keeps the handlers it replaced.
+TARVIK_KEY = "HKEY_CURRENT_USER\\Software\\Tarvik"
 FOREIGN = '"C:\\foreign\\downloader.exe" "%1"'
 
 # 中文.zip in GBK, as an old Chinese server names it.
@@ -151,9 +153,9 @@ class TarvikOpen(unittest.TestCase):
 
     def test_register_and_unregister_write_and_remove_exactly_their_keys(self):
         wine = self.wine
-        for scheme in SCHEMES:
-            wine.delete(USER_CLASSES + scheme)
-            self.addCleanup(wine.delete, USER_CLASSES + scheme)
+        for key in [USER_CLASSES + scheme for scheme in SCHEMES] + [TARVIK_KEY]:
+            wine.delete(key)
+            self.addCleanup(wine.delete, key)
         wine.reg("add", USER_CLASSES + "flashget\\shell\\open\\command", "/ve", "/d", FOREIGN, "/f")
         caption, text, status, _ = self.shown("Tarvik: registering", "/register")
         self.assertIn("flashget: handled by %s; not replaced" % FOREIGN, text)
@@ -184,11 +186,81 @@ class TarvikOpen(unittest.TestCase):
         _, text, status, _ = self.shown("Tarvik: unregistering", "/unregister")
         self.assertEqual(status, 0, text)
         self.assertIn("qqdl: handled by %s, left as it is" % FOREIGN, text)
-        for scheme in ("thunder", "flashget", "fs2you"):
+        self.assertIn("flashget: removed; handled by %s again" % FOREIGN, text)
+        for scheme in ("thunder", "fs2you"):
             self.assertIsNone(wine.keys(USER_CLASSES + scheme), scheme)
+        self.assertEqual(wine.keys(USER_CLASSES + "flashget"), foreign)
         left = ours("qqdl")
         left["\\shell\\open\\command"] = {"(Default)": ("REG_SZ", FOREIGN)}
         self.assertEqual(wine.keys(USER_CLASSES + "qqdl"), left)
+        self.assertIsNone(wine.keys(TARVIK_KEY))
+
+    def test_unregister_gives_back_what_register_force_replaced(self):
+        wine = self.wine
+        for key in [USER_CLASSES + scheme for scheme in SCHEMES] + [TARVIK_KEY]:
+            wine.delete(key)
+            self.addCleanup(wine.delete, key)
+
+        def add(scheme, tree):
+            for subkey, values in tree.items():
+                for name, (kind, data) in values.items():
+                    wine.reg("add", USER_CLASSES + scheme + subkey,
+                             *(["/ve"] if name == "(Default)" else ["/v", name]),
+                             "/t", kind, "/d", data, "/f")
+
+        # Another downloader's whole handler, with values and keys that
+        # registering does not write, and an icon in an expandable string.
+        full = {
+            "": {"(Default)": ("REG_SZ", "URL:Thunder Protocol"), "URL Protocol": ("REG_SZ", ""),
+                 "EditFlags": ("REG_DWORD", "0x2")},
+            "\\DefaultIcon": {"(Default)": ("REG_EXPAND_SZ", "%ProgramFiles%\\foreign\\dl.exe,1")},
+            "\\shell": {},
+            "\\shell\\open": {},
+            "\\shell\\open\\command": {"(Default)": ("REG_SZ", FOREIGN)},
+            "\\shell\\open\\ddeexec": {"(Default)": ("REG_SZ", "%1")},
+        }
+        command_only = {"": {}, "\\shell": {}, "\\shell\\open": {},
+                        "\\shell\\open\\command": {"(Default)": ("REG_SZ", FOREIGN)}}
+        add("thunder", full)
+        add("flashget", command_only)
+        add("fs2you", full)
+        _, text, status, _ = self.shown("Tarvik: registering", "/register", "/force")
+        self.assertEqual(status, 0, text)
+        self.assertIn("thunder: replaced %s by %s (kept: tarvik-open.exe /unregister gives it back)"
+                      % (FOREIGN, self.command), text)
+        # Registering again keeps what the first time replaced.
+        _, text, status, _ = self.shown("Tarvik: registering", "/register")
+        self.assertEqual(status, 0, text)
+        self.assertIn("thunder: registered again", text)
+        # The user changes fs2you's icon meanwhile: that change stays.
+        icon = {"(Default)": ("REG_SZ", "C:\\icons\\mine.ico")}
+        wine.reg("add", USER_CLASSES + "fs2you\\DefaultIcon", "/ve", "/d", icon["(Default)"][1], "/f")
+
+        _, text, status, _ = self.shown("Tarvik: unregistering", "/unregister")
+        self.assertEqual(status, 0, text)
+        self.assertIn("thunder: removed; handled by %s again" % FOREIGN, text)
+        self.assertIn("qqdl: removed", text)
+        self.assertEqual(wine.keys(USER_CLASSES + "thunder"), full)
+        self.assertEqual(wine.keys(USER_CLASSES + "flashget"), command_only)
+        self.assertIsNone(wine.keys(USER_CLASSES + "qqdl"))
+        self.assertEqual(wine.keys(USER_CLASSES + "fs2you"), dict(full, **{"\\DefaultIcon": icon}))
+        self.assertIsNone(wine.keys(TARVIK_KEY))
+
+        # Another program takes flashget's command only, after Tarvik had it;
+        # registering again keeps that program's command, not Tarvik's
+        # description and icon, and unregistering gives back just that (and
+        # "URL Protocol", which is the same whoever wrote it, and which the
+        # program needs).
+        self.assertEqual(self.shown("Tarvik: registering", "/register", "/force")[2], 0)
+        other = '"C:\\other\\get.exe" "%1"'
+        wine.reg("add", USER_CLASSES + "flashget\\shell\\open\\command", "/ve", "/d", other, "/f")
+        self.assertEqual(self.shown("Tarvik: registering", "/register", "/force")[2], 0)
+        self.assertEqual(self.shown("Tarvik: unregistering", "/unregister")[2], 0)
+        self.assertEqual(wine.keys(USER_CLASSES + "flashget"),
+                         dict(command_only, **{"": {"URL Protocol": ("REG_SZ", "")},
+                                               "\\shell\\open\\command": {"(Default)": ("REG_SZ", other)}}))
+        self.assertEqual(wine.keys(USER_CLASSES + "thunder"), full)
+        self.assertIsNone(wine.keys(TARVIK_KEY))
 
     def test_wine_start_reaches_the_recorder_through_the_machine_wide_keys(self):
         key = MACHINE_CLASSES + "thunder"
