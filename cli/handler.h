@@ -2,13 +2,16 @@
 // Making Tarvik the system's handler of the four link schemes (thunder,
 // flashget, qqdl, fs2you), when the user asks for it, and undoing that.
 //
-// Linux: tarvik-open.desktop (installed with tarvik-cli) becomes the default
-// application of x-scheme-handler/SCHEME through `xdg-mime default`. The
-// defaults it replaced are kept in $XDG_CONFIG_HOME/tarvik/previous-handlers;
-// unregistering takes tarvik-open.desktop out of the user's mimeapps.list for
-// each scheme it still handles and gives that scheme back to the handler
-// kept, and leaves a scheme that the user has since given to another program,
-// and every other association, as they are.
+// Linux: tarvik-open.desktop (installed with tarvik-cli) lists no type, so
+// that being installed handles nothing. Registering makes it the default
+// application of x-scheme-handler/SCHEME through `xdg-mime default`, and
+// associates it with the type in [Added Associations] of the user's
+// mimeapps.list. The user's defaults it replaced are kept in
+// $XDG_CONFIG_HOME/tarvik/previous-handlers; unregistering takes
+// tarvik-open.desktop out of the user's mimeapps.list (defaults and
+// associations) and gives each scheme it still handles back to the defaults
+// kept, or to none, and leaves a default that the user has since given to
+// another program, and every other association, as they are.
 //
 // Windows: HKEY_CURRENT_USER\Software\Classes\SCHEME with "URL Protocol", a
 // description, DefaultIcon and shell\open\command running tarvik-open.exe.

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <system_error>
@@ -64,7 +65,8 @@ std::string RecordPath() {
   return ConfigHome() + "/tarvik/previous-handlers";
 }
 
-// "TYPE=APPLICATION" lines: the defaults that registering replaced.
+// "TYPE=A.desktop;B.desktop" lines: the user's defaults that registering
+// replaced.
 std::map<std::string, std::string> ReadRecord() {
   std::map<std::string, std::string> record;
   std::string text;
@@ -108,17 +110,49 @@ bool WriteRecord(const std::map<std::string, std::string>& record, std::string& 
   return Rewrite(RecordPath(), text, reason);
 }
 
-// Takes tarvik-open.desktop out of the default applications of `type` in the
-// mimeapps.list at `path`, putting `previous` (where not empty) in its place,
-// and leaves every other line and entry as it was.
-bool RestoreDefault(const std::string& path, const std::string& type, const std::string& previous,
-                    std::string& reason) {
-  std::string text;
-  const FileRead read = ReadWholeFile(path, text, reason);
-  if (read != FileRead::Read) return read == FileRead::Missing;
+// The groups of mimeapps.list that registering writes in.
+constexpr std::string_view kDefaults = "[Default Applications]";
+constexpr std::string_view kAdded = "[Added Associations]";
+
+// Changes the desktop files that an entry lists, in their order, and
+// whether the entry ends with ';'.
+using Edit = std::function<void(std::vector<std::string>& entries, bool& trailing)>;
+
+// The desktop files of the entry "TYPE=a.desktop;b.desktop" that `value`
+// holds, and whether it ends with ';'.
+std::vector<std::string> EntriesOf(std::string_view value, bool& trailing) {
+  trailing = !value.empty() && value.back() == ';';
+  std::vector<std::string> entries;
+  while (!value.empty()) {
+    const size_t semicolon = value.find(';');
+    const std::string_view entry = value.substr(0, semicolon);
+    if (!entry.empty()) entries.emplace_back(entry);
+    value.remove_prefix(semicolon == value.npos ? value.size() : semicolon + 1);
+  }
+  return entries;
+}
+
+std::string EntryLine(const std::string& type, const std::vector<std::string>& entries,
+                      bool trailing) {
+  std::string line = type + "=";
+  for (size_t i = 0; i < entries.size(); ++i)
+    line.append(i == 0 ? "" : ";").append(entries[i]);
+  return line.append(trailing ? ";\n" : "\n");
+}
+
+// Applies `edit` to the entries of `type` in `group` of the mimeapps.list
+// text `text`: an entry that it leaves empty goes, one that it gives entries
+// where there was none is added at the end of its group (and the group at
+// the end of the text where there is none). Every other line stays as it
+// was. Tells whether anything changed.
+bool EditEntries(std::string& text, std::string_view group, const std::string& type,
+                 const Edit& edit) {
   std::string kept;
-  bool in_defaults = false;
+  bool in_group = false;
+  bool seen = false;
   bool changed = false;
+  // Where a new entry goes: after the group's last line that is not blank.
+  size_t group_end = std::string::npos;
   const std::string key = type + "=";
   std::string_view rest = text;
   while (!rest.empty()) {
@@ -126,39 +160,115 @@ bool RestoreDefault(const std::string& path, const std::string& type, const std:
     const std::string_view line = rest.substr(0, end == rest.npos ? rest.size() : end + 1);
     rest.remove_prefix(line.size());
     if (!line.empty() && line.front() == '[') {
-      in_defaults = line.substr(0, 22) == "[Default Applications]";
-    } else if (in_defaults && line.substr(0, key.size()) == key) {
+      in_group = line.substr(0, group.size()) == group;
+    } else if (in_group && line.substr(0, key.size()) == key) {
+      seen = true;
       std::string_view value = line.substr(key.size());
-      const bool line_break = !value.empty() && value.back() == '\n';
-      if (line_break) value.remove_suffix(1);
-      std::vector<std::string_view> entries;
-      bool ours = false;
-      while (!value.empty()) {
-        const size_t semicolon = value.find(';');
-        entries.push_back(value.substr(0, semicolon));
-        value.remove_prefix(semicolon == value.npos ? value.size() : semicolon + 1);
-      }
-      std::string others;
-      for (const std::string_view entry : entries) {
-        if (entry == kDesktopFile) {
-          ours = true;
-          const bool listed = std::find(entries.begin(), entries.end(), previous) != entries.end();
-          if (previous.empty() || listed) continue;
-          others.append(others.empty() ? "" : ";").append(previous);
-        } else if (!entry.empty()) {
-          others.append(others.empty() ? "" : ";").append(entry);
-        }
-      }
-      if (ours) {
+      while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+        value.remove_suffix(1);
+      bool trailing = false;
+      const std::vector<std::string> entries = EntriesOf(value, trailing);
+      std::vector<std::string> edited = entries;
+      bool edited_trailing = trailing;
+      edit(edited, edited_trailing);
+      if (edited != entries || edited_trailing != trailing) {
         changed = true;
-        if (!others.empty()) kept.append(key).append(others).append(line_break ? "\n" : "");
+        if (!edited.empty()) kept.append(EntryLine(type, edited, edited_trailing));
+        group_end = kept.size();
         continue;
       }
     }
     kept.append(line);
+    if (in_group && line.find_first_not_of(" \t\r\n") != line.npos) group_end = kept.size();
   }
-  if (!changed) return true;
-  return Rewrite(path, kept, reason);
+  if (!seen) {
+    std::vector<std::string> added;
+    bool trailing = true;
+    edit(added, trailing);
+    if (added.empty()) return changed;
+    if (!kept.empty() && kept.back() != '\n') {
+      kept.append("\n");
+      if (group_end == kept.size() - 1) ++group_end;
+    }
+    if (group_end == std::string::npos) {
+      kept.append(kept.empty() ? "" : "\n").append(group).append("\n");
+      group_end = kept.size();
+    }
+    kept.insert(group_end, EntryLine(type, added, trailing));
+    changed = true;
+  }
+  text = std::move(kept);
+  return changed;
+}
+
+// Applies `edit` to the entries of `type` in `group` of the mimeapps.list at
+// `path` (a missing file has none), and writes the file where that changed
+// it.
+bool EditList(const std::string& path, std::string_view group, const std::string& type,
+              const Edit& edit, std::string& reason) {
+  std::string text;
+  const FileRead read = ReadWholeFile(path, text, reason);
+  if (read == FileRead::Failed) return false;
+  if (read == FileRead::Missing) text.clear();
+  if (!EditEntries(text, group, type, edit)) return true;
+  return Rewrite(path, text, reason);
+}
+
+void Remove(std::vector<std::string>& entries, const std::string& entry) {
+  entries.erase(std::remove(entries.begin(), entries.end(), entry), entries.end());
+}
+
+// Takes tarvik-open.desktop out of a list of defaults, putting the desktop
+// files of `previous` ("a.desktop;b.desktop") that are not listed already in
+// its place.
+Edit PutBack(const std::string& previous) {
+  bool replaced_trailing = false;
+  const std::vector<std::string> replaced = EntriesOf(previous, replaced_trailing);
+  return [replaced, replaced_trailing](std::vector<std::string>& entries, bool& trailing) {
+    const auto ours = std::find(entries.begin(), entries.end(), kDesktopFile);
+    if (ours == entries.end()) return;
+    // An entry that held ours alone is written back as the user wrote it.
+    if (entries.size() == 1) trailing = replaced_trailing;
+    std::vector<std::string> back;
+    for (const std::string& entry : replaced) {
+      if (std::find(entries.begin(), entries.end(), entry) == entries.end()) back.push_back(entry);
+    }
+    entries.insert(entries.erase(ours), back.begin(), back.end());
+    Remove(entries, kDesktopFile);
+  };
+}
+
+void AddOurs(std::vector<std::string>& entries, bool& /*trailing*/) {
+  if (std::find(entries.begin(), entries.end(), kDesktopFile) == entries.end())
+    entries.insert(entries.begin(), kDesktopFile);
+}
+
+void RemoveOurs(std::vector<std::string>& entries, bool& /*trailing*/) {
+  Remove(entries, kDesktopFile);
+}
+
+std::string UserList() {
+  return ConfigHome() + "/mimeapps.list";
+}
+
+// Where older versions of xdg-mime wrote.
+std::string OldUserList() {
+  return DataHome() + "/applications/mimeapps.list";
+}
+
+// The defaults of `type` in the user's mimeapps.list, as "a.desktop;b.desktop":
+// what `xdg-mime default` writes over.
+std::string UserDefaults(const std::string& type) {
+  std::string text;
+  std::string reason;
+  if (ReadWholeFile(UserList(), text, reason) != FileRead::Read) return {};
+  std::string listed;
+  EditEntries(text, kDefaults, type, [&listed](std::vector<std::string>& entries, bool& trailing) {
+    for (const std::string& entry : entries)
+      listed.append(listed.empty() ? "" : ";").append(entry);
+    if (trailing && !listed.empty()) listed.append(";");
+  });
+  return listed;
 }
 
 }  // namespace
@@ -181,8 +291,19 @@ bool RegisterHandler(bool /*force*/, std::vector<std::string>& report) {
   for (const std::string& scheme : HandledSchemes()) {
     const std::string type = TypeOf(scheme);
     before.push_back(DefaultOf(type));
-    // Registering again keeps the handler that the first time replaced.
-    if (before.back() != kDesktopFile) record[type] = before.back();
+    // Only the user's own defaults are lost: what comes from elsewhere (the
+    // system's lists, another installed entry) is found again once ours goes.
+    // Registering again keeps what the first time replaced.
+    const std::string listed = UserDefaults(type);
+    bool trailing = false;
+    const std::vector<std::string> entries = EntriesOf(listed, trailing);
+    if (std::find(entries.begin(), entries.end(), kDesktopFile) == entries.end()) {
+      if (listed.empty()) {
+        record.erase(type);
+      } else {
+        record[type] = listed;
+      }
+    }
     command.push_back(type);
   }
   std::string reason;
@@ -193,6 +314,14 @@ bool RegisterHandler(bool /*force*/, std::vector<std::string>& report) {
   bool ok = true;
   size_t index = 0;
   for (const std::string& scheme : HandledSchemes()) {
+    // The installed entry lists no type, so that being installed makes it
+    // no handler; a default counts where its entry is associated with the
+    // type, which the user's list says here.
+    if (!EditList(UserList(), kAdded, TypeOf(scheme), AddOurs, reason)) {
+      report.push_back(scheme + ": " + reason);
+      ok = false;
+      continue;
+    }
     const std::string now = DefaultOf(TypeOf(scheme));
     const std::string& was = before[index++];
     if (now != kDesktopFile) {
@@ -200,8 +329,7 @@ bool RegisterHandler(bool /*force*/, std::vector<std::string>& report) {
                        " as the handler");
       ok = false;
     } else if (was == kDesktopFile) {
-      // Registered before, or the one installed entry that names the scheme.
-      report.push_back(scheme + ": now handled by " + kDesktopFile + " (xdg-mime chose it before)");
+      report.push_back(scheme + ": now handled by " + kDesktopFile + " (it was already)");
     } else {
       report.push_back(scheme + ": now handled by " + kDesktopFile +
                        (was.empty() ? " (it had no handler)" : " (it was " + was + ")"));
@@ -218,14 +346,21 @@ bool UnregisterHandler(std::vector<std::string>& report) {
     const std::string current = DefaultOf(type);
     const std::string previous = record.count(type) ? record[type] : "";
     std::string reason;
+    // The association goes whoever is the default: left, it would make ours
+    // the default again once the user's default goes.
+    if (!EditList(UserList(), kAdded, type, RemoveOurs, reason) ||
+        !EditList(OldUserList(), kAdded, type, RemoveOurs, reason)) {
+      report.push_back(scheme + ": " + reason);
+      ok = false;
+      continue;
+    }
     if (current != kDesktopFile) {
       report.push_back(scheme + ": not handled by " + kDesktopFile + ", left as it is");
       record.erase(type);
       continue;
     }
-    // xdg-mime writes the first file; older versions wrote the second.
-    if (!RestoreDefault(ConfigHome() + "/mimeapps.list", type, previous, reason) ||
-        !RestoreDefault(DataHome() + "/applications/mimeapps.list", type, "", reason)) {
+    if (!EditList(UserList(), kDefaults, type, PutBack(previous), reason) ||
+        !EditList(OldUserList(), kDefaults, type, PutBack(""), reason)) {
       report.push_back(scheme + ": " + reason);
       ok = false;
       continue;
@@ -233,9 +368,9 @@ bool UnregisterHandler(std::vector<std::string>& report) {
     record.erase(type);
     const std::string now = DefaultOf(type);
     if (now == kDesktopFile) {
-      // Where no other entry names the scheme, xdg-mime falls back to ours.
-      report.push_back(scheme + ": no default set now; " + kDesktopFile +
-                       " is still installed for it");
+      report.push_back(scheme + ": still handled by " + kDesktopFile +
+                       ": a mimeapps.list that --unregister-handler does not change names it");
+      ok = false;
     } else {
       report.push_back(scheme + ": " +
                        (now.empty() ? "no handler now" : "handled by " + now + " again"));

@@ -14,6 +14,7 @@ import base64
 import json
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -108,6 +109,22 @@ class Home:
         return self.run("xdg-mime", "query", "default",
                         "x-scheme-handler/" + scheme).stdout.decode().strip()
 
+    def gio_default(self, scheme):
+        """The handler that GIO (desktops, browsers) opens `scheme` with."""
+        output = self.run("gio", "mime", "x-scheme-handler/" + scheme).stdout.decode()
+        match = re.match(r"Default application for .*: (.*)", output)
+        return match.group(1).strip() if match else ""
+
+    def gio_offered(self, scheme):
+        """The applications that GIO offers for `scheme`."""
+        output = self.run("gio", "mime", "x-scheme-handler/" + scheme).stdout.decode()
+        listed = output.split("Registered applications:\n")[-1] if "Registered" in output else ""
+        return re.findall(r"^\t(\S+)", listed.split("Recommended")[0], re.M)
+
+    def defaults(self):
+        """Each scheme's handler as xdg-mime finds it and as GIO does."""
+        return [(self.default(s), self.gio_default(s)) for s in SCHEMES]
+
     @staticmethod
     def lines(log):
         if not log.exists():
@@ -156,15 +173,18 @@ class Handler(unittest.TestCase):
 
     def test_registered_links_reach_the_http_handler_as_their_exact_request(self):
         home = self.home
-        # Where no other entry names a scheme, xdg-mime already falls back to
-        # the installed tarvik-open.desktop.
-        before = [home.default(s) for s in SCHEMES]
-        self.assertEqual(before[3], "other.desktop")
+        # Installed, tarvik-open.desktop handles nothing yet.
+        before = home.defaults()
+        self.assertEqual(before, [("", "")] * 3 + [("other.desktop", "other.desktop")])
         result = home.run(CLI, "--register-handler")
         self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b"thunder: now handled by tarvik-open.desktop (it had no handler)",
+                      result.stdout)
         self.assertIn(b"fs2you: now handled by tarvik-open.desktop (it was other.desktop)",
                       result.stdout)
-        self.assertEqual([home.default(s) for s in SCHEMES], [OURS] * 4)
+        self.assertEqual(home.defaults(), [(OURS, OURS)] * 4)
+        # Lists of applications for the schemes offer it as well.
+        self.assertEqual([OURS in home.gio_offered(s) for s in SCHEMES], [True] * 4)
         self.assertEqual(home.default("magnet"), "other.desktop")
 
         for scheme, link in links_of(self.address).items():
@@ -188,10 +208,36 @@ class Handler(unittest.TestCase):
         result = home.run(CLI, "--unregister-handler")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn(b"qqdl: not handled by tarvik-open.desktop, left as it is", result.stdout)
-        self.assertEqual([home.default(s) for s in SCHEMES], before[:2] + ["other.desktop"] * 2)
+        self.assertIn(b"thunder: no handler now", result.stdout)
+        self.assertEqual(home.defaults(), before[:2] + [("other.desktop", "other.desktop")] * 2)
         mimeapps = (home.config / "mimeapps.list").read_text()
         self.assertEqual(mimeapps, home.mimeapps_before + "x-scheme-handler/qqdl=other.desktop\n")
         self.assertFalse((home.config / "tarvik" / "previous-handlers").exists())
+
+    def test_unregistering_without_a_list_before_leaves_the_handlers_as_they_were(self):
+        home = self.home
+        (home.config / "mimeapps.list").unlink()
+        # xdg-mime finds fs2you's handler in the entry that lists it.
+        before = home.defaults()
+        self.assertEqual(home.run(CLI, "--register-handler").returncode, 0)
+        self.assertEqual(home.defaults(), [(OURS, OURS)] * 4)
+        result = home.run(CLI, "--unregister-handler")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(home.defaults(), before)
+        # What registering added is gone, whatever headers stay.
+        self.assertNotIn(OURS, (home.config / "mimeapps.list").read_text())
+
+    def test_unregistering_gives_back_every_default_the_user_listed(self):
+        home = self.home
+        mimeapps = home.config / "mimeapps.list"
+        listed = home.mimeapps_before + "x-scheme-handler/thunder=other.desktop;recorder.desktop;\n"
+        mimeapps.write_text(listed)
+        self.assertEqual(home.run(CLI, "--register-handler").returncode, 0)
+        self.assertEqual(home.default("thunder"), OURS)
+        result = home.run(CLI, "--unregister-handler")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b"thunder: handled by other.desktop again", result.stdout)
+        self.assertEqual(mimeapps.read_text(), listed)
 
     def test_refused_links_open_nothing_and_say_why(self):
         home = self.home
