@@ -18,7 +18,10 @@
   const LINK = /(?:thunder|flashget|qqdl|fs2you)(?::\/\/|%3A%2F%2F)[!#$%&*+\-./0-9:=?@A-Z_a-z~]*/gi;
   const LONGEST = 2 * 1024 * 1024;
   const SLICE_MS = 8;
-  const SEND_AT_MOST = 500;
+  // Link texts per message to the worker. Its answer is marked in one task,
+  // and the next frame lays those marks out: laying out a mark costs more
+  // than making it, so smaller answers keep both tasks short.
+  const SEND_AT_MOST = 250;
   // Where no link is looked for in text.
   const SKIPPED_TAGS = new Set(['SCRIPT', 'STYLE', 'NOSCRIPT', 'TEMPLATE', 'TEXTAREA', 'INPUT', 'SELECT', 'OPTION', 'IFRAME', 'OBJECT']);
   // Elements after which no mark can stand.
@@ -58,14 +61,16 @@
     return value !== null && value.toLowerCase() !== 'false';
   }
 
-  function acceptNode(node) {
-    if (own.has(node)) return NodeFilter.FILTER_REJECT;
-    if (node.nodeType === Node.ELEMENT_NODE && (SKIPPED_TAGS.has(node.tagName) || isEditable(node))) {
-      // The element's own attributes are still read; its content is not.
+  // Whether the scan leaves out the content of `node` (an element): this
+  // script's own nodes, scripts, fields and what the user edits. Of a field
+  // or a script, the attributes are still read.
+  function rejected(node) {
+    if (own.has(node)) return true;
+    if (SKIPPED_TAGS.has(node.tagName) || (node.hasAttributes() && isEditable(node))) {
       scanAttributes(node);
-      return NodeFilter.FILTER_REJECT;
+      return true;
     }
-    return NodeFilter.FILTER_ACCEPT;
+    return false;
   }
 
   function markSkipped(element, length) {
@@ -87,7 +92,7 @@
   }
 
   function scanAttributes(element) {
-    if (linkOf.has(element)) return;
+    if (!element.hasAttributes() || linkOf.has(element)) return;
     const attributes = element.attributes;
     for (let i = 0; i < attributes.length; ++i) {
       const value = attributes[i].value;
@@ -122,12 +127,20 @@
     while ((match = LINK.exec(text))) found(match[0], { textNode: node });
   }
 
-  function visit(node) {
-    if (node.nodeType === Node.TEXT_NODE) {
-      scanText(node);
-    } else if (node.nodeType === Node.ELEMENT_NODE) {
-      scanAttributes(node);
-    }
+  // The next node of the walk after the subtree of its current node.
+  function skipSubtree() {
+    let node = walker.nextSibling();
+    while (!node && walker.parentNode()) node = walker.nextSibling();
+    return node;
+  }
+
+  // The next node of the walk that is scanned. The walk takes no filter: a
+  // filter is a call from the browser into this script for every node,
+  // which costs more than the whole walk.
+  function nextNode() {
+    let node = walker.nextNode();
+    while (node && node.nodeType === Node.ELEMENT_NODE && rejected(node)) node = skipSubtree();
+    return node;
   }
 
   // Whether text under `root` may hold links: not inside an editable field,
@@ -168,18 +181,19 @@
           scanText(root);
           continue;
         }
-        if (root.nodeType !== Node.ELEMENT_NODE) continue;
-        if (acceptNode(root) === NodeFilter.FILTER_REJECT) continue;
-        visit(root);
-        walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, { acceptNode });
+        if (root.nodeType !== Node.ELEMENT_NODE || rejected(root)) continue;
+        scanAttributes(root);
+        walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);
         continue;
       }
-      const node = walker.nextNode();
+      const node = nextNode();
       if (!node) {
         walker = null;
-        continue;
+      } else if (node.nodeType === Node.TEXT_NODE) {
+        scanText(node);
+      } else {
+        scanAttributes(node);
       }
-      visit(node);
     }
   }
 
@@ -216,29 +230,35 @@
 
   const MARK_SIGNS = { ok: '⇩', warned: '⚠', refused: '⊘', skipped: '…' };
 
+  // One mark of each kind, cloned for each link: a clone is one call.
+  const markTemplates = {};
+
   function makeMark(kind, title) {
-    const mark = document.createElement('span');
-    mark.className = 'tarvik-mark tarvik-' + kind;
-    mark.textContent = MARK_SIGNS[kind];
+    let template = markTemplates[kind];
+    if (!template) {
+      template = document.createElement('span');
+      template.className = 'tarvik-mark tarvik-' + kind;
+      template.textContent = MARK_SIGNS[kind];
+      template.setAttribute('role', 'img');
+      markTemplates[kind] = template;
+    }
+    const mark = template.cloneNode(true);
     // Its title is its accessible name too.
     mark.title = title;
-    mark.setAttribute('role', 'img');
     own.add(mark);
     return mark;
   }
 
   function decorate(element, entry) {
     // An element with several links stands for its first.
-    if (element.dataset.tarvikState || linkOf.get(element) !== entry.text) return;
-    const result = entry.result;
-    const title = tooltip(result);
-    element.dataset.tarvikState = state(result);
-    element.title = title;
-    titles.set(element, title);
+    if (element.hasAttribute('data-tarvik-state') || linkOf.get(element) !== entry.text) return;
+    element.setAttribute('data-tarvik-state', entry.state);
+    element.title = entry.tooltip;
+    titles.set(element, entry.tooltip);
     if (!UNMARKED_TAGS.has(element.tagName) && element.isConnected) {
-      const mark = makeMark(state(result), title);
+      const mark = makeMark(entry.state, entry.tooltip);
       markOwner.set(mark, element);
-      element.after(mark);
+      element.parentNode.insertBefore(mark, element.nextSibling);
     }
   }
 
@@ -251,7 +271,7 @@
     let match;
     while ((match = LINK.exec(text))) {
       const entry = links.get(match[0]);
-      if (!entry || !entry.result) return; // the rest is read later
+      if (!entry || !entry.tooltip) return; // the rest is read later
       pieces.push({ at: match.index, entry });
     }
     const fragment = document.createDocumentFragment();
@@ -263,13 +283,12 @@
       span.textContent = piece.entry.text;
       own.add(span);
       linkOf.set(span, piece.entry.text);
-      const result = piece.entry.result;
-      span.dataset.tarvikState = state(result);
-      span.title = tooltip(result);
+      span.setAttribute('data-tarvik-state', piece.entry.state);
+      span.title = piece.entry.tooltip;
       span.tabIndex = 0;
       span.setAttribute('role', 'link');
       fragment.append(span);
-      const mark = makeMark(state(result), span.title);
+      const mark = makeMark(piece.entry.state, piece.entry.tooltip);
       markOwner.set(mark, span);
       fragment.append(mark);
       at = piece.at + piece.entry.text.length;
@@ -279,6 +298,11 @@
   }
 
   function settle(entry) {
+    // Its tooltip and state, once for all the places it stands.
+    if (!entry.tooltip) {
+      entry.tooltip = tooltip(entry.result);
+      entry.state = state(entry.result);
+    }
     const waiting = entry.waiting;
     entry.waiting = [];
     for (const target of waiting) {
