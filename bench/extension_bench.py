@@ -15,7 +15,9 @@ order:
   the DOM calls they make included), Chromium's ScriptDuration for the tab
   (which leaves out promise callbacks, where the marks of the worker's
   answers are made), the longest task (the Long Tasks API: tasks over 50 ms,
-  whoever ran them; "none" when there is none), and the wall time. The
+  whoever ran them; 0 when there is none), the longest of those that end
+  after the first link is marked (before it, the page's own loading), and
+  the wall time. The
   page's own script sees the last link marked (a MutationObserver on
   data-tarvik-state), so that the wait adds no script of its own: polling
   the page for the marks every 10 ms cost as much as the scan. Last, the CPU
@@ -64,8 +66,9 @@ def links_page(count):
     # was marked.
     return ("<!doctype html><meta charset='utf-8'><title>bench</title><script>"
             "window.longTasks = []; new PerformanceObserver(list => { for (const e of list.getEntries())"
-            " window.longTasks.push(e.duration); }).observe({ type: 'longtask', buffered: true });"
-            "let marked = 0; new MutationObserver(records => { for (const r of records) if (r.oldValue === null) ++marked;"
+            " window.longTasks.push([e.startTime, e.duration]); }).observe({ type: 'longtask', buffered: true });"
+            "let marked = 0; new MutationObserver(records => { if (!window.firstMarkAt) window.firstMarkAt = performance.now();"
+            " for (const r of records) if (r.oldValue === null) ++marked;"
             f" if (marked === {count} && !window.markedAt) window.markedAt = performance.now(); }})"
             ".observe(document, { subtree: true, attributes: true, attributeOldValue: true,"
             " attributeFilter: ['data-tarvik-state'] });"
@@ -161,11 +164,17 @@ def scan(driver, base, count):
     profile = driver.execute_cdp_cmd("Profiler.stop", {})["profile"]
     done = driver.execute_script("return performance.timeOrigin + window.markedAt")
     spent = script_time(driver) - before
-    longest = driver.execute_script("return window.longTasks.length ? Math.max(...window.longTasks) : 0")
+    # The page's own load (parsing, its first layout) makes tasks of 100 ms
+    # on a busy machine with no extension at all: the tasks that end after
+    # the first mark are the extension's doing.
+    longest, longest_marking = driver.execute_script(
+        "const all = window.longTasks.map(t => t[1]);"
+        "const marking = window.longTasks.filter(t => t[0] + t[1] >= window.firstMarkAt).map(t => t[1]);"
+        "return [Math.max(0, ...all), Math.max(0, ...marking)]")
     driver.execute_cdp_cmd("Profiler.disable", {})
     driver.execute_cdp_cmd("Performance.disable", {})
     return {"content script": extension_time(profile), "ScriptDuration": spent, "longest task": longest,
-            "wall": done - start, "tab's main thread CPU": cpu}
+            "longest task while marking": longest_marking, "wall": done - start, "tab's main thread CPU": cpu}
 
 
 def click(driver, base):
