@@ -76,6 +76,9 @@ bool IsEverydayAddress(std::string_view input) {
       SentenceEndOf(input) > 0) {
     return false;
   }
+  // An HTML character reference ("&amp;") is undone with a warning.
+  if (const size_t amp = input.find('&'); amp != input.npos && input.find(';', amp) != input.npos)
+    return false;
   if (MayStartLink(input[0])) {
     const Recognised recognised = Recognise(input);
     if (recognised.form.field != ConverterField::Plain ||

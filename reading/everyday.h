@@ -13,8 +13,9 @@
 // looks like none, and neither starts nor ends with what a wrapper could be
 // (it starts with a letter and ends in printable ASCII other than the blank,
 // and not in punctuation that a sentence puts after it, nor after a character
-// beyond ASCII), and holds no control, direction control or invisible
-// character: the full reading takes it as it stands, with nothing to warn of.
+// beyond ASCII), and holds no control, direction control, invisible character
+// or what may be an HTML character reference (a ";" after an "&"): the full
+// reading takes it as it stands, with nothing to warn of.
 
 #include <string>
 #include <string_view>

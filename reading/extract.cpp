@@ -745,7 +745,11 @@ LinksInText FindLinks(std::string_view text) {
   struct Links final : FoundSink {
     LinksInText found;
     void Link(FoundLink& link) override {
-      if (found.count++ == 0) found.first = std::move(link.text);
+      if (found.count++ == 0) {
+        found.first = std::move(link.text);
+      } else if (link.text != found.first) {
+        ++found.others;
+      }
     }
     void Line(std::string_view /*line*/, long long /*number*/) override {}
   } links;

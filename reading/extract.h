@@ -101,10 +101,11 @@ class Extractor {
 };
 
 // The links in a text of one or more lines (LF or CRLF), as Extractor finds
-// them: how many, and the first.
+// them: how many, the first, and how many of the others differ from it.
 struct LinksInText {
   int count = 0;
   std::string first;
+  int others = 0;
 };
 LinksInText FindLinks(std::string_view text);
 

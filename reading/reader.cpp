@@ -182,13 +182,33 @@ void Reader::ReadInFull(std::string_view input, Reading& reading) {
     if (reading.form == ConverterField::Plain) {
       // StripAddressEnd takes off no more than what follows the scheme's ":",
       // so what the text's start made it holds for the address too.
+      // An address copied out of a page's source holds "&amp;" for "&".
+      if (recognised.has_scheme && text.find('&') != text.npos) {
+        std::string unescaped = UnescapeHtml(text);
+        if (unescaped != text) {
+          Report({WarningCode::AddressReferences}, reading);
+          unescaped_ = std::move(unescaped);
+          text = unescaped_;
+        }
+      }
+      const bool in_input = text.data() != unescaped_.data();
       std::string_view address = StripAddressEnd(text);
       if (const size_t end = recognised.has_scheme ? SentenceEndOf(address) : 0; end > 0) {
         Report({WarningCode::SentenceEnd, {std::string(address.substr(address.size() - end)), ""}},
                reading);
         address.remove_suffix(end);
       }
-      ReadPlain(address, recognised, reading);
+      // Read raw, bytes stay as they are.
+      if (const size_t after = recognised.has_scheme && options_.charset != Charset::Raw
+                                   ? TextAfterNameOf(address)
+                                   : 0;
+          after > 0) {
+        Report(
+            {WarningCode::TextAfterName, {std::string(address.substr(address.size() - after)), ""}},
+            reading);
+        address.remove_suffix(after);
+      }
+      ReadPlain(address, in_input, recognised, reading);
     } else {
       std::string_view link = text;
       if (const size_t second = SecondLinkIn(text); second != text.npos) {
@@ -216,7 +236,7 @@ bool Reader::ReadFoundIn(std::string_view text, Reading& reading) {
   }
   ReadInFull(found_, reading);
   std::vector<Warning> told = {{WarningCode::TextAround}};
-  if (links.count > 1) told.emplace_back(WarningCode::SecondLink);
+  if (links.others > 0) told.emplace_back(WarningCode::SecondLink);
   if (options_.strict) {
     reading.warnings.clear();
     reading.error = told.front();
@@ -230,7 +250,7 @@ bool Reader::ReadFoundIn(std::string_view text, Reading& reading) {
 void Reader::ReadAsField(ConverterField field, std::string_view input, Reading& reading) {
   reading.form = field;
   if (field == ConverterField::Plain) {
-    ReadPlain(input, Recognise(input), reading);
+    ReadPlain(input, true, Recognise(input), reading);
     return;
   }
   if (options_.strict && !StartsWithIgnoringCase(input, SchemeOf(field).prefix)) {
@@ -256,8 +276,10 @@ void Reader::ReadLinks(Form form, std::string_view link, Reading& reading) {
       Report({WarningCode::PercentEncodedLink}, reading);
     }
     ReadTolerant(form.field, rest, reading);
-    if (reading.ok() && ReportUrlWhitespace(reading.bytes, reading))
+    if (reading.ok() && ReportUrlWhitespace(reading.bytes, reading)) {
       TakeOutUrlWhitespace(reading.bytes);
+      if (reading.bytes.empty()) Report({WarningCode::EmptyAddress}, reading);
+    }
     if (!reading.ok()) break;
     form = FormOf(reading.bytes);
     if (form.field == ConverterField::Plain) break;
@@ -319,15 +341,23 @@ void Reader::Check(ConverterField field, std::string_view base64, Reading& readi
     Report(std::move(finding), reading);
 }
 
-void Reader::ReadPlain(std::string_view text, const Recognised& recognised, Reading& reading) {
+void Reader::ReadPlain(std::string_view text, bool in_input, const Recognised& recognised,
+                       Reading& reading) {
   const std::string_view given = text;
   const bool whitespace = HoldsUrlWhitespace(given);
   if (whitespace && !options_.from) {
     plain_.assign(given);
     TakeOutUrlWhitespace(plain_);
     text = plain_;
+    in_input = false;
   }
-  reading.given = text;
+  // A text in the reader's own storage is kept in the reading, which may
+  // outlive the reader's next read.
+  if (in_input) {
+    reading.given = text;
+  } else {
+    reading.converted.assign(text);
+  }
   if (text.empty()) {
     if (options_.strict) Report({WarningCode::EmptyAddress}, reading);
   } else if (const ConverterField broken = recognised.broken_prefix;

@@ -57,11 +57,11 @@ struct Reading {
   // The address's bytes, as the links carry them.
   std::string bytes;
   // The readable text of the address when it differs from `bytes` (they
-  // were converted from GBK); else empty. Read it as Text().
+  // were converted from GBK) or, for a plain input, from the input's own text
+  // (the reading took something out of it); else empty. Read it as Text().
   std::string converted;
   // For a plain input, the address as given: a view into the input, valid
-  // while the input is; or, where the reading took something out of it, into
-  // the reader, valid until its next read.
+  // while the input is; empty where the reading took something out of it.
   std::string_view given;
   // What `bytes` were read as (Raw when not converted).
   Charset charset = Charset::Raw;
@@ -105,7 +105,7 @@ class Reader {
 
   // Reads the first link found in `text` (as Extractor finds links), else the
   // first address ("scheme://..." up to a blank), with the warning that it
-  // was taken out of the text around it, and another where more links
+  // was taken out of the text around it, and another where other links
   // follow: for a text that Read takes for neither ("正片：thunder://...",
   // "see http://a.b/c.zip"). False, with `reading` as it was, where the text
   // holds none. Not with `from`, which takes every text as it stands.
@@ -136,7 +136,8 @@ class Reader {
   void FitStorage(size_t input_size, Reading& reading);
   static void Clear(Reading& reading);
   void ReadAsField(ConverterField field, std::string_view input, Reading& reading);
-  void ReadPlain(std::string_view text, const Recognised& recognised, Reading& reading);
+  void ReadPlain(std::string_view text, bool in_input, const Recognised& recognised,
+                 Reading& reading);
   void ReadLinks(Form form, std::string_view link, Reading& reading);
   void ReadTolerant(ConverterField field, std::string_view rest, Reading& reading);
   void ReadLink(ConverterField field, std::string_view base64, Reading& reading);

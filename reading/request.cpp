@@ -380,6 +380,8 @@ bool LeavesRequestWhole(WarningCode code) {
     case WarningCode::UrlSafeAlphabet:
     case WarningCode::TextAround:
     case WarningCode::SentenceEnd:
+    case WarningCode::TextAfterName:
+    case WarningCode::AddressReferences:
     case WarningCode::LacksPadding:
     case WarningCode::StrayBits:
     case WarningCode::NotUtf8:

@@ -23,7 +23,9 @@ enum class WarningCode : unsigned char {
   UrlSafeAlphabet,
   SecondLink,
   TextAround,
-  SentenceEnd,  // {0} the punctuation taken off
+  SentenceEnd,    // {0} the punctuation taken off
+  TextAfterName,  // {0} the text taken off
+  AddressReferences,
   // The Base64 text after its repairs.
   StrayCharacter,  // {0} the character as shown, {1} its position from 1
   CutShort,

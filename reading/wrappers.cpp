@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "reading/charsets.h"
 #include "reading/forms.h"
 
 namespace tarvik::reading {
@@ -116,6 +117,10 @@ bool EndsInMarkAfterWideMark(std::string_view text) {
 
 bool IsAsciiAlphanumeric(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
@@ -366,6 +371,25 @@ size_t SentenceEndOf(std::string_view address) {
     break;
   }
   return address.size() - text.size();
+}
+
+size_t TextAfterNameOf(std::string_view address) {
+  const size_t slash = address.rfind('/');
+  if (slash == address.npos || address.find_first_of("?#", slash) != address.npos) return 0;
+  const size_t dot = address.rfind('.');
+  if (dot == address.npos || dot < slash + 2) return 0;
+  constexpr size_t kLongestExtension = 6;
+  size_t end = dot + 1;
+  if (end == address.size() || !IsAsciiLetter(address[end])) return 0;
+  while (end < address.size() && end - dot <= kLongestExtension &&
+         IsAsciiAlphanumeric(address[end])) {
+    ++end;
+  }
+  if (end == address.size() || static_cast<unsigned char>(address[end]) < 0x80 ||
+      !IsValidUtf8(address.substr(end))) {
+    return 0;
+  }
+  return address.size() - end;
 }
 
 bool MayEndWrapped(std::string_view address) {

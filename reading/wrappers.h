@@ -51,6 +51,15 @@ std::string_view StripAddressEnd(std::string_view address);
 // end in ".".
 size_t SentenceEndOf(std::string_view address);
 
+// How many bytes at the end of `address` are text that a post put right
+// after a file's name, with no blank between: the rest of its last path
+// segment (no query or fragment follows it) after an extension (a letter,
+// then up to five letters or digits, after its last ".") where that rest is
+// UTF-8 text that starts beyond ASCII ("http://a.b/c.zip（提取码abcd）", "c.rar下载"). A name
+// that goes on after its extension in another script is rare; prose glued to
+// an address is not.
+size_t TextAfterNameOf(std::string_view address);
+
 // Whether StripAddressEnd may take anything off `address`.
 bool MayEndWrapped(std::string_view address);
 

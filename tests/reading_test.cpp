@@ -140,6 +140,11 @@ TEST_F(ReaderTest, TakesMarkupOff) {
       {"[get](" + thunder + ")", "http://a.b/c", {}},
       {"![p](http://a.b/p.jpg \"title\")", "http://a.b/p.jpg", {}},
       {"[get](<http://a.b/h.zip>)", "http://a.b/h.zip", {}},
+      // Copied out of a page's source, without its tag.
+      {"http://a.b/f.zip?x=1&amp;y=2",
+       "http://a.b/f.zip?x=1&y=2",
+       {"address held HTML character references (&amp;): undone"}},
+      {"http://a.b/f.zip?x=1&y=2", "http://a.b/f.zip?x=1&y=2", {}},
       // Brackets that are no markup come off as before.
       {"[" + thunder + "]", "http://a.b/c", {}},
       {"[http://a.b/c]", "http://a.b/c", {}},
@@ -171,9 +176,31 @@ TEST_F(ReaderTest, TakesASentencesPunctuationOffAnAddressAndSaysSo) {
       // What is part of the address stays.
       {"http://a.b/wiki/X_(Y)", "http://a.b/wiki/X_(Y)", {}},
       {"http://[::1]/c.zip", "http://[::1]/c.zip", {}},
-      {"http://a.b/?x=1&amp;", "http://a.b/?x=1&amp;", {}},
+      {"http://a.b/?x=1&amp;",
+       "http://a.b/?x=1&",
+       {"address held HTML character references (&amp;): undone"}},
       {"http://a.b/it's", "http://a.b/it's", {}},
       {"http://a.b/(1)", "http://a.b/(1)", {}},
+      // Prose glued to a file's name, beyond ASCII, is none of it.
+      {"http://a.b/e.zip\xEF\xBC\x88\xE6\x8F\x90\xE5\x8F\x96\xE7\xA0\x81"
+       "abcd\xEF\xBC\x89",
+       "http://a.b/e.zip",
+       {"text right after the file's name taken off as no part of it: "
+        "\xEF\xBC\x88\xE6\x8F\x90\xE5\x8F\x96\xE7\xA0\x81"
+        "abcd\xEF\xBC\x89"}},  // （提取码abcd）
+      {"http://a.b/i.rar\xE4\xB8\x8B\xE8\xBD\xBD",
+       "http://a.b/i.rar",
+       {"text right after the file's name taken off as no part of it: "
+        "\xE4\xB8\x8B\xE8\xBD\xBD"}},  // 下载
+      // A name in another script, and a number before it, stay.
+      {"http://a.b/\xE6\xB5\x8B\xE8\xAF\x95.zip", "http://a.b/\xE6\xB5\x8B\xE8\xAF\x95.zip", {}},
+      {"http://a.b/\xE7\xAC\xAC"
+       "1.5\xE9\x9B\x86",
+       "http://a.b/\xE7\xAC\xAC"
+       "1.5\xE9\x9B\x86",
+       {}},
+      {"http://a.b/a.zip\xE5\x8C\x85.rar", "http://a.b/a.zip\xE5\x8C\x85.rar", {}},
+      {"http://a.b/v.html#\xE7\xAC\xAC", "http://a.b/v.html#\xE7\xAC\xAC", {}},
       // After a link, in silence.
       {"thunder://QUFodHRwOi8vYS5iL2NaWg==.", "http://a.b/c", {}},
       {"qqdl://aHR0cDovL2EuYi9j).", "http://a.b/c", {}},
@@ -256,6 +283,8 @@ TEST_F(ReaderTest, LeavesOutWhatBrowsersLeaveOutOfAnAddress) {
        {ends + "20" + as_browsers}},
       {"http://a.b/c\nd.zip", "http://a.b/cd.zip", {inside + "0A" + as_browsers}},
       {"http://a.b/c.zip\x01", "http://a.b/c.zip", {ends + "01" + as_browsers}},
+      // Nothing left is said to be nothing.
+      {BuildLink(F::Thunder, " \n"), "", {ends + "20" + as_browsers, "empty address"}},
   };
   for (const Pasted& c : cases)
     Check(c);
@@ -641,6 +670,10 @@ TEST_F(ReaderTest, TakesTheShortWayOnlyWhereItReadsTheSame) {
        "c",
        false},  // a direction control
       {"http://a.b/c)", false},
+      {"http://a.b/?x=1&amp;y=2", false},  // an HTML character reference
+      {"http://a.b/?x=1&y=2", true},
+      {"<a href=\"http://a.b/?x=1&amp;y=2\">x</a>", false},
+      {"http://a.b/c\td", false},
       {"http://a.b/wiki/X_(Y)", true},
       {"thunder:/QUFo", false},  // a broken prefix
       {"thunder:QUFo", false},
