@@ -213,7 +213,8 @@ uint64_t Converter::TellUncarried(long long number, Output& messages) {
 void Converter::Tell(const reading::Reading& reading, std::string_view input, long long number,
                      Output& messages) {
   const std::string prefix = "line " + std::to_string(number) + ": ";
-  // "line N: [warning: ]MESSAGE", the input quoted where it is no address.
+  // "line N: [warning: |note: ]MESSAGE", the input quoted where it is no
+  // address.
   const auto tell = [&](const reading::Warning& warning, std::string_view kind) {
     line_.assign(prefix).append(kind);
     const bool not_an_address = warning.code == reading::WarningCode::NotAnAddress;
@@ -230,7 +231,8 @@ void Converter::Tell(const reading::Reading& reading, std::string_view input, lo
     messages.Append(line_);
   };
   for (const reading::Warning& warning : reading.warnings)
-    tell(warning, "warning: ");
+    tell(warning,
+         reading::SeverityOf(warning.code) == reading::Severity::Note ? "note: " : "warning: ");
   if (!reading.ok()) tell(*reading.error, "");
 }
 

@@ -723,27 +723,30 @@ CharsetChoice ChooseFor(std::string_view bytes, bool open_end, std::string_view 
   }
   // Within one step of the best, a reading is as plausible: the two differ
   // by less than one uncommon character. GBK, the charset of most servers
-  // that these links come from, is named a step further off. Where the best
-  // reading is in a charset of the host's country, the charsets of other
-  // countries are not named: that the server names its files in its
-  // country's charset outweighs so small a difference. GBK, which these
-  // links carry from servers in every country, and UTF-8, which belongs to
-  // none, stay named.
-  const auto named = [&](Charset charset) {
-    return charset == Charset::Utf8 || charset == Charset::Gbk || of_country(charset) ||
-           !of_country(choice.charset);
-  };
+  // that these links come from, is named a step further off.
   for (int step = 0; step < kUncommon + 1; ++step) {
     for (size_t i = 0; i < count; ++i) {
       const Candidate& candidate = candidates[i];
       const int margin = candidate.charset == Charset::Gbk ? kUncommon + 1 : kUncommon;
       if (candidate.charset != choice.charset && candidate.cost - best == step && step < margin &&
-          named(candidate.charset) && choice.other_count < std::size(choice.others))
+          choice.other_count < std::size(choice.others))
         choice.others[choice.other_count++] = candidate.charset;
     }
   }
   // On average no worse than uncommon.
   choice.plausible = best <= kUncommon * best_characters;
+  // That a server names its files in its country's charset weighs against
+  // the charsets of other countries, but not against GBK, which these links
+  // carry from servers in every country, nor UTF-8, which belongs to none:
+  // where only other countries' charsets stay as plausible, the host settled
+  // it. They are still named: the host makes the guess likelier, not sure.
+  if (choice.other_count > 0 && choice.plausible && of_country(choice.charset)) {
+    const Charset* const others = choice.others;
+    if (std::none_of(others, others + choice.other_count, [&](Charset other) {
+          return other == Charset::Utf8 || other == Charset::Gbk || of_country(other);
+        }))
+      choice.settled_by_host = true;
+  }
   return choice;
 }
 

@@ -112,6 +112,12 @@ struct CharsetChoice {
   size_t other_count = 0;
   // Whether the chosen reading is plausible as a name at all.
   bool plausible = true;
+  // Whether the host's country-code domain settled it: the chosen reading
+  // is plausible and in that country's charset, and each of `others` is
+  // another country's (neither GBK, which these links carry from servers in
+  // every country, nor UTF-8, which belongs to none). The result is still a
+  // guess, but one that the address itself supports.
+  bool settled_by_host = false;
   // Unavailable when no charset reads the bytes and some converter was
   // missing (`unavailable` names it): they may be in that charset.
   Converted conversion = Converted::Done;
@@ -128,10 +134,10 @@ struct CharsetChoice {
 // KS X 1001), by whether its words keep to one script, and by characters no
 // name holds (control characters, Private Use, code points that the charset
 // leaves unassigned). The host's country-code domain (".cn", ".tw", ".jp",
-// ".kr"...) settles a tie for its country's charset, which then names no
-// other country's charset as about as plausible, but GBK. When the answer
-// is a legacy charset, `text` holds that reading as UTF-8 (else it is
-// unspecified).
+// ".kr"...) settles a tie for its country's charset; the other readings
+// about as plausible are still named, and `settled_by_host` tells where the
+// host alone settled it. When the answer is a legacy charset, `text` holds
+// that reading as UTF-8 (else it is unspecified).
 CharsetChoice ChooseCharset(std::string_view bytes, Charsets& charsets, std::string& text);
 
 }  // namespace tarvik::reading

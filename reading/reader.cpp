@@ -75,9 +75,10 @@ std::string_view AddressIn(std::string_view text) {
 Reader::Reader(const ReadOptions& options, Charsets& charsets)
     : options_(options), charsets_(charsets) {}
 
-// Under strict, the first finding rejects the input; else each is a warning.
+// Under strict, the first finding rejects the input, but for a note, which
+// strict accepts; else each is a warning.
 void Reader::Report(Warning finding, Reading& reading) const {
-  if (!options_.strict) {
+  if (!options_.strict || SeverityOf(finding.code) == Severity::Note) {
     reading.warnings.push_back(std::move(finding));
   } else if (!reading.error) {
     reading.error = std::move(finding);
@@ -442,7 +443,8 @@ void Reader::ShowAddress(Reading& reading) {
           std::string others;
           for (size_t i = 0; i < choice.other_count; ++i)
             others.append(i > 0 ? ", " : "").append(NameOf(choice.others[i]));
-          Report({WarningCode::CharsetUnsure, {std::string(NameOf(choice.charset)), others}},
+          Report({choice.settled_by_host ? WarningCode::CharsetByHost : WarningCode::CharsetUnsure,
+                  {std::string(NameOf(choice.charset)), others}},
                  reading);
         } else if (!choice.plausible) {
           Report({WarningCode::CharsetImplausible, {std::string(NameOf(choice.charset))}}, reading);

@@ -25,9 +25,11 @@
 // could not carry, what browsers leave out of an address, and an address that
 // holds a control character, a direction control or an invisible character
 // (see reading/characters.h) each add a warning. With `strict`, cosmetic wrappers
-// are still accepted, but whatever needed a warning is an error instead. A
-// platform without the charset converter that an input needs is an error in
-// any mode: its bytes cannot be shown or encoded as asked.
+// are still accepted, but whatever needed a warning is an error instead, but
+// for a note (reading/warnings.h: a charset that the host's country settled),
+// which stays one. A platform without the charset converter that an input
+// needs is an error in any mode: its bytes cannot be shown or encoded as
+// asked.
 
 #include <optional>
 #include <string>

@@ -389,6 +389,7 @@ bool LeavesRequestWhole(WarningCode code) {
     case WarningCode::NeitherUtf8NorGbk:
     case WarningCode::NoCharsetForm:
     case WarningCode::CharsetUnsure:
+    case WarningCode::CharsetByHost:
     case WarningCode::CharsetImplausible:
     case WarningCode::ControlCharacter:
     case WarningCode::DirectionControl:

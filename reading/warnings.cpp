@@ -8,52 +8,65 @@ struct Message {
   std::string_view text;
 };
 
-using C = WarningCode;
+// The English row of a code also says what it weighs: one row per code, in
+// one place.
+struct Described {
+  WarningCode code;
+  Severity severity;
+  std::string_view text;
+};
 
-// The messages the CLI writes and the page shows in English.
-constexpr Message kEnglish[] = {
-    {C::PercentEncodedLink, "link was percent-encoded"},
-    {C::HtmlReferences, "Base64 text held HTML character references"},
-    {C::PercentEscapes, "Base64 text held percent escapes (%2B, %2F, %3D)"},
-    {C::LineBreaks, "Base64 text was broken across lines"},
-    {C::Blanks, "Base64 text held blanks, read as '+'"},
-    {C::UrlSafeAlphabet, "Base64 text used the URL-safe alphabet ('-', '_')"},
-    {C::SecondLink, "text holds more than one link: the first is read"},
-    {C::TextAround, "the link or address was taken out of the text around it"},
-    {C::SentenceEnd, "address ended in '{0}': taken off as the punctuation of a sentence"},
-    {C::TextAfterName, "text right after the file's name taken off as no part of it: {0}"},
-    {C::AddressReferences, "address held HTML character references (&amp;): undone"},
-    {C::StrayCharacter, "Base64 text could not be decoded whole: stray {0} at position {1}"},
-    {C::CutShort, "Base64 text is cut short: its last character is left over"},
-    {C::LacksPadding, "Base64 text lacks its padding"},
-    {C::StrayBits, "Base64 text has stray bits before its padding"},
-    {C::EndUnsure,
+using C = WarningCode;
+constexpr Severity kWarn = Severity::Warning;
+constexpr Severity kNote = Severity::Note;
+
+// What each code weighs, and the message the CLI writes and the page shows
+// in English.
+constexpr Described kEnglish[] = {
+    {C::PercentEncodedLink, kWarn, "link was percent-encoded"},
+    {C::HtmlReferences, kWarn, "Base64 text held HTML character references"},
+    {C::PercentEscapes, kWarn, "Base64 text held percent escapes (%2B, %2F, %3D)"},
+    {C::LineBreaks, kWarn, "Base64 text was broken across lines"},
+    {C::Blanks, kWarn, "Base64 text held blanks, read as '+'"},
+    {C::UrlSafeAlphabet, kWarn, "Base64 text used the URL-safe alphabet ('-', '_')"},
+    {C::SecondLink, kWarn, "text holds more than one link: the first is read"},
+    {C::TextAround, kWarn, "the link or address was taken out of the text around it"},
+    {C::SentenceEnd, kWarn, "address ended in '{0}': taken off as the punctuation of a sentence"},
+    {C::TextAfterName, kWarn, "text right after the file's name taken off as no part of it: {0}"},
+    {C::AddressReferences, kWarn, "address held HTML character references (&amp;): undone"},
+    {C::StrayCharacter, kWarn, "Base64 text could not be decoded whole: stray {0} at position {1}"},
+    {C::CutShort, kWarn, "Base64 text is cut short: its last character is left over"},
+    {C::LacksPadding, kWarn, "Base64 text lacks its padding"},
+    {C::StrayBits, kWarn, "Base64 text has stray bits before its padding"},
+    {C::EndUnsure, kWarn,
      "the text after a break in the link may be the rest of it: where the link ends is a guess"},
-    {C::MarkersMissing, "markers {0} ... {1} missing"},
-    {C::EmptyAddress, "empty address"},
-    {C::NoAddress, "no address"},
-    {C::ZeroByte, "address holds a zero byte"},
-    {C::NotAnAddress, "not a link or address"},
-    {C::BrokenPrefix, "not a link: its prefix is not {0}"},
-    {C::NotSchemeLink, "not a {0} link (no {1})"},
-    {C::NotUtf8, "address is not valid UTF-8"},
-    {C::NotInCharset, "address is not valid {0}"},
-    {C::NeitherUtf8NorGbk, "address is neither UTF-8 nor GBK"},
-    {C::NoCharsetForm, "address has no {0} form"},
-    {C::NoConverter, "no {0} converter on this system"},
-    {C::CharsetUnsure, "name read as {0}; it may be {1}"},
-    {C::CharsetImplausible, "name read as {0}, though no charset reads it well"},
-    {C::RayFileCannotCarry, "a RayFile link cannot carry this address: it always restores {0}"},
-    {C::TooDeep, "address is itself a link still, after {0} links: it is read no deeper"},
-    {C::ControlCharacter, "address holds a control character ({0})"},
-    {C::DirectionControl, "address holds a direction control ({0})"},
-    {C::InvisibleCharacter, "address holds an invisible character ({0})"},
-    {C::EndBlanks,
+    {C::MarkersMissing, kWarn, "markers {0} ... {1} missing"},
+    {C::EmptyAddress, kWarn, "empty address"},
+    {C::NoAddress, kWarn, "no address"},
+    {C::ZeroByte, kWarn, "address holds a zero byte"},
+    {C::NotAnAddress, kWarn, "not a link or address"},
+    {C::BrokenPrefix, kWarn, "not a link: its prefix is not {0}"},
+    {C::NotSchemeLink, kWarn, "not a {0} link (no {1})"},
+    {C::NotUtf8, kWarn, "address is not valid UTF-8"},
+    {C::NotInCharset, kWarn, "address is not valid {0}"},
+    {C::NeitherUtf8NorGbk, kWarn, "address is neither UTF-8 nor GBK"},
+    {C::NoCharsetForm, kWarn, "address has no {0} form"},
+    {C::NoConverter, kWarn, "no {0} converter on this system"},
+    {C::CharsetUnsure, kWarn, "name read as {0}; it may be {1}"},
+    {C::CharsetByHost, kNote, "name read as {0}, the charset of its host's country; it may be {1}"},
+    {C::CharsetImplausible, kWarn, "name read as {0}, though no charset reads it well"},
+    {C::RayFileCannotCarry, kWarn,
+     "a RayFile link cannot carry this address: it always restores {0}"},
+    {C::TooDeep, kWarn, "address is itself a link still, after {0} links: it is read no deeper"},
+    {C::ControlCharacter, kWarn, "address holds a control character ({0})"},
+    {C::DirectionControl, kWarn, "address holds a direction control ({0})"},
+    {C::InvisibleCharacter, kWarn, "address holds an invisible character ({0})"},
+    {C::EndBlanks, kWarn,
      "address starts or ends with blanks or controls ({0}): left out of the request, as browsers "
      "do"},
-    {C::TabsOrLineBreaks,
+    {C::TabsOrLineBreaks, kWarn,
      "address holds tabs or line breaks ({0}): left out of the request, as browsers do"},
-    {C::FileNameCut, "file name cut in the middle to {0} bytes"},
+    {C::FileNameCut, kWarn, "file name cut in the middle to {0} bytes"},
 };
 
 constexpr Message kChinese[] = {
@@ -86,6 +99,7 @@ constexpr Message kChinese[] = {
     {C::NoCharsetForm, "地址中有 {0} 无法表示的字符"},
     {C::NoConverter, "本浏览器不能转换 {0}"},
     {C::CharsetUnsure, "名称按 {0} 读出，也可能是 {1}"},
+    {C::CharsetByHost, "名称按 {0} 读出（主机所在地区常用的字符集），也可能是 {1}"},
     {C::CharsetImplausible, "名称按 {0} 读出，但没有哪种字符集读得通"},
     {C::RayFileCannotCarry, "RayFile 链接无法携带此地址：它总是还原为 {0}"},
     {C::TooDeep, "解开 {0} 层链接后仍是链接：不再往下解"},
@@ -100,8 +114,8 @@ constexpr Message kChinese[] = {
 // Every table has one row per code, in the order of the codes, so that a
 // code is its row's index: a code added without its messages stops the
 // build here.
-template <size_t N>
-constexpr bool HoldsEveryCodeInOrder(const Message (&table)[N]) {
+template <typename Row, size_t N>
+constexpr bool HoldsEveryCodeInOrder(const Row (&table)[N]) {
   if (N != kWarningCodeCount) return false;
   for (size_t i = 0; i < N; ++i) {
     if (static_cast<size_t>(table[i].code) != i) return false;
@@ -111,24 +125,25 @@ constexpr bool HoldsEveryCodeInOrder(const Message (&table)[N]) {
 static_assert(HoldsEveryCodeInOrder(kEnglish));
 static_assert(HoldsEveryCodeInOrder(kChinese));
 
-const Message* TableOf(Language language) {
-  switch (language) {
-    case Language::English:
-      return kEnglish;
-    case Language::Chinese:
-      return kChinese;
-    case Language::kCount:
-      break;
-  }
-  return kEnglish;
-}
-
 }  // namespace
+
+Severity SeverityOf(WarningCode code) {
+  const auto index = static_cast<size_t>(code);
+  return index < kWarningCodeCount ? kEnglish[index].severity : Severity::Warning;
+}
 
 std::string_view MessageTemplate(WarningCode code, Language language) {
   const auto index = static_cast<size_t>(code);
   if (index >= kWarningCodeCount) return {};
-  return TableOf(language)[index].text;
+  switch (language) {
+    case Language::English:
+      return kEnglish[index].text;
+    case Language::Chinese:
+      return kChinese[index].text;
+    case Language::kCount:
+      break;
+  }
+  return kEnglish[index].text;
 }
 
 void AppendMessage(std::string& out, const Warning& warning, Language language) {

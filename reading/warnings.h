@@ -46,6 +46,7 @@ enum class WarningCode : unsigned char {
   NoCharsetForm,       // {0} the charset asked for
   NoConverter,         // {0} the charset the system cannot convert
   CharsetUnsure,       // {0} the charset chosen, {1} the others as plausible
+  CharsetByHost,       // {0} the charset chosen, {1} the others as plausible
   CharsetImplausible,  // {0} the charset chosen
   RayFileCannotCarry,
   TooDeep,             // {0} how many links deep links are read
@@ -60,6 +61,15 @@ enum class WarningCode : unsigned char {
 };
 
 inline constexpr size_t kWarningCodeCount = static_cast<size_t>(WarningCode::kCount);
+
+// How much a warning weighs. A note tells of a guess that the address itself
+// supports (a charset that the host's country names its files in): the
+// result is shown with it, and --strict accepts it. Under --strict, every
+// warning is an error.
+enum class Severity : unsigned char { Note, Warning };
+
+// The severity of `code`, a column of its English row.
+Severity SeverityOf(WarningCode code);
 
 struct Warning {
   Warning() = default;

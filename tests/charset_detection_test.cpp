@@ -23,16 +23,34 @@
 namespace tarvik::reading {
 namespace {
 
-// Per length, group or charset: names read right (in silence or with a
-// warning), read wrong with a warning, and read wrong in silence.
+// Per length, group or charset: names read right (in silence, with a note
+// that the host settled the charset, or with a warning that it is unsure),
+// read wrong with a note or a warning, and read wrong in silence.
 struct Tally {
   int right = 0;
+  int right_noted = 0;
   int right_warned = 0;
+  int noted = 0;
   int warned = 0;
   int silent = 0;
 
-  int names() const { return right + right_warned + warned + silent; }
-  int wrong() const { return warned + silent; }
+  int names() const { return right + right_noted + right_warned + noted + warned + silent; }
+  int wrong() const { return noted + warned + silent; }
+  void Count(const CharsetChoice& choice, bool right_reading) {
+    const bool noted_by_host = choice.settled_by_host;
+    if (!choice.unsure()) {
+      ++(right_reading ? right : silent);
+    } else if (right_reading) {
+      ++(noted_by_host ? right_noted : right_warned);
+    } else {
+      ++(noted_by_host ? noted : warned);
+    }
+  }
+  // "right / noted + warned / noted + warned / silent"
+  void Print() const {
+    std::printf(" %6d / %5d + %5d / %5d + %5d / %4d\n", right, right_noted, right_warned, noted,
+                warned, silent);
+  }
 };
 
 // The block that a charset's standard marks as common, as byte codes of that
@@ -123,8 +141,10 @@ std::string Fill(const std::string& pattern, const std::string& characters) {
 // host of the block's country and on one of none.
 TEST(CommonBlockNames, AreReadInTheirOwnCharset) {
   platform::SystemCharsets charsets;
-  std::printf("%-28s %-9s %-4s %6s %6s %6s %7s %7s %7s\n", "block", "charset", "host", "length",
-              "names", "right", "right, warned", "wrong, warned", "wrong, silent");
+  std::printf(
+      "%-28s %-9s %-4s %6s %6s  right / right: noted + warned / wrong: noted + warned / "
+      "wrong, silent\n",
+      "block", "charset", "host", "length", "names");
   for (const CommonBlock& block : kCommonBlocks) {
     const std::vector<std::string> characters = CharactersOf(block, charsets);
     ASSERT_GT(characters.size(), 2000u) << block.name;
@@ -152,18 +172,14 @@ TEST(CommonBlockNames, AreReadInTheirOwnCharset) {
               }
               const CharsetChoice choice = ChooseCharset(file, charsets, text);
               const std::string_view read = choice.charset == Charset::Utf8 ? file : text;
-              if (choice.charset == written && read == utf8) {
-                ++(choice.unsure() ? tally.right_warned : tally.right);
-              } else {
-                ++(choice.unsure() ? tally.warned : tally.silent);
-              }
+              tally.Count(choice, choice.charset == written && read == utf8);
             }
           }
-          std::printf("%-28.*s %-9.*s %-4.*s %6d %6d %6d %7d %7d %7d\n",
-                      static_cast<int>(block.name.size()), block.name.data(),
-                      static_cast<int>(NameOf(written).size()), NameOf(written).data(),
-                      static_cast<int>(country.size()), country.data(), length, tally.names(),
-                      tally.right, tally.right_warned, tally.warned, tally.silent);
+          std::printf("%-28.*s %-9.*s %-4.*s %6d %6d", static_cast<int>(block.name.size()),
+                      block.name.data(), static_cast<int>(NameOf(written).size()),
+                      NameOf(written).data(), static_cast<int>(country.size()), country.data(),
+                      length, tally.names());
+          tally.Print();
           const std::string where = std::string(block.name) + " in " +
                                     std::string(NameOf(written)) + " on ." + std::string(country) +
                                     ", length " + std::to_string(length);
@@ -225,43 +241,22 @@ TEST(ChooseCharset, JudgesALongAddressByItsFirstPartAndReadsAllOfIt) {
   }
 }
 
-// The country-code domain of the country that made `charset`.
-std::string_view DomainOf(Charset charset) {
-  switch (charset) {
-    case Charset::Gbk:
-      return "cn";
-    case Charset::Big5:
-      return "tw";
-    case Charset::ShiftJis:
-    case Charset::EucJp:
-      return "jp";
-    case Charset::EucKr:
-      return "kr";
-    case Charset::Auto:
-    case Charset::Raw:
-    case Charset::Utf8:
-      break;
-  }
-  return {};
-}
-
 // Each group on a host in no country's domain and in each country's: a name
-// read wrong in silence fails, but in a charset made for another language,
-// which holds the name only by chance, and on a host of another country
-// than its charset's, which names its files in its own (but for GBK and
-// UTF-8, the charsets of servers everywhere): those are measured.
+// read wrong in silence fails on every host, but in a charset made for
+// another language, which holds the name only by chance: those are
+// measured.
 TEST(ChooseCharset, ReadsEveryGroupOfNamesRightOrWarns) {
   constexpr std::string_view kDomains[] = {"com", "cn", "tw", "jp", "kr"};
   platform::SystemCharsets charsets;
-  std::printf("%-42s %-9s %-4s %6s %13s %12s %13s\n", "group", "charset", "host", "right",
-              "right, warned", "wrong, warned", "wrong, silent");
+  std::printf(
+      "%-42s %-9s %-4s  right / right: noted + warned / wrong: noted + warned / wrong, "
+      "silent\n",
+      "group", "charset", "host");
   for (const corpus::Group& group : corpus::Groups()) {
     for (const Charset written : corpus::kWritten) {
       const bool foreign =
           std::find(group.foreign.begin(), group.foreign.end(), written) != group.foreign.end();
       for (const std::string_view domain : kDomains) {
-        const bool abroad = domain != "com" && domain != DomainOf(written) &&
-                            written != Charset::Gbk && written != Charset::Utf8;
         Tally tally;
         std::string file;
         std::string text;
@@ -276,26 +271,23 @@ TEST(ChooseCharset, ReadsEveryGroupOfNamesRightOrWarns) {
             const std::string address = corpus::AddressOf(file, domain);
             const CharsetChoice choice = ChooseCharset(address, charsets, text);
             const std::string_view read = choice.charset == Charset::Utf8 ? address : text;
-            if (choice.charset != Charset::Raw && read == corpus::AddressOf(utf8, domain)) {
-              ++(choice.unsure() ? tally.right_warned : tally.right);
-              // The file name follows the address's own decision.
+            const bool right =
+                choice.charset != Charset::Raw && read == corpus::AddressOf(utf8, domain);
+            tally.Count(choice, right);
+            // The file name follows the address's own decision.
+            if (right) {
               EXPECT_EQ(FileNameOf(address, Charset::Auto, charsets), utf8);
-            } else if (choice.unsure()) {
-              ++tally.warned;
-            } else {
-              ++tally.silent;
-              if (foreign || abroad) continue;
-              ADD_FAILURE() << group.name << " in " << NameOf(written) << ": " << address
-                            << " read as " << NameOf(choice.charset) << ": " << read;
             }
+            if (right || choice.unsure() || foreign) continue;
+            ADD_FAILURE() << group.name << " in " << NameOf(written) << ": " << address
+                          << " read as " << NameOf(choice.charset) << ": " << read;
           }
         }
         if (tally.names() == 0) continue;
-        std::printf("%-42.*s %-9.*s %-4.*s %6d %13d %12d %13d\n",
-                    static_cast<int>(group.name.size()), group.name.data(),
+        std::printf("%-42.*s %-9.*s %-4.*s", static_cast<int>(group.name.size()), group.name.data(),
                     static_cast<int>(NameOf(written).size()), NameOf(written).data(),
-                    static_cast<int>(domain.size()), domain.data(), tally.right, tally.right_warned,
-                    tally.warned, tally.silent);
+                    static_cast<int>(domain.size()), domain.data());
+        tally.Print();
       }
     }
   }

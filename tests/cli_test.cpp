@@ -39,12 +39,15 @@ struct Case {
   std::string errors = "";
 };
 
-// Converts `c.input` as input 7. Each message that is no warning is one
-// input that failed.
+// Converts `c.input` as input 7. Each message that is no warning nor note is
+// one input that failed.
 void Check(const Case& c) {
   uint64_t failures = 0;
-  for (size_t at = 0; at < c.errors.size(); at = c.errors.find('\n', at) + 1)
-    failures += c.errors.compare(at, 17, "line 7: warning: ") == 0 ? 0u : 1u;
+  for (size_t at = 0; at < c.errors.size(); at = c.errors.find('\n', at) + 1) {
+    const bool told = c.errors.compare(at, 17, "line 7: warning: ") == 0 ||
+                      c.errors.compare(at, 14, "line 7: note: ") == 0;
+    failures += told ? 0u : 1u;
+  }
   const Options options = Parse(c.arguments);
   platform::SystemCharsets charsets;
   Converter converter(options, charsets);
@@ -470,6 +473,17 @@ TEST(Converter, CharsetDecidesTheBytesOfTheAddress) {
        "http://a.b/\xF0\x9F\x98\x80",
        "\n",
        "line 7: address has no GBK form\n"},
+      // A charset unsure fails --strict; one that the host's country settled
+      // is a note, which --strict writes and accepts.
+      {{"--strict"},
+       BuildLink(F::Qqdl, "http://a.b/\xC4\xE3\xBA\xC3.txt"),
+       "\n",
+       "line 7: name read as GBK; it may be Big5, EUC-JP, EUC-KR\n"},
+      {{"--strict"},
+       BuildLink(F::Qqdl, "http://dl.example.cn/\xC4\xE3\xBA\xC3.txt"),
+       "http://dl.example.cn/你好.txt\n",
+       "line 7: note: name read as GBK, the charset of its host's country; it may be Big5, EUC-JP, "
+       "EUC-KR\n"},
   };
   for (const Case& c : cases)
     Check(c);

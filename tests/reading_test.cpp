@@ -470,6 +470,9 @@ TEST_F(ReaderTest, ReadsEachCharsetAndSaysWhenItIsUnsure) {
     Charset charset;
     std::string text;
     Warnings warnings;
+    // Whether the one warning is a note, which --strict accepts; else, with
+    // --strict, the first warning is the error.
+    bool note = false;
   } cases[] = {
       // GB2312's level 1 shares these codes with Big5's frequent block,
       // JIS X 0208's level 1 and KS X 1001's Hangul.
@@ -514,20 +517,31 @@ TEST_F(ReaderTest, ReadsEachCharsetAndSaysWhenItIsUnsure) {
        "http://a.b/你好.txt?t=中文",
        {}},
       // A server names its files in its country's charset: a reading in it
-      // takes a tie, and other countries' charsets go unnamed, but GBK,
-      // which servers everywhere carry, and UTF-8.
+      // takes a tie, and where only other countries' charsets stay as
+      // plausible, a note names them. GBK, which servers everywhere carry,
+      // and UTF-8 leave the charset unsure.
       {"http://dl.example.cn/\xC4\xE3\xBA\xC3.txt",
        Charset::Auto,
        "http://dl.example.cn/你好.txt",
-       {}},
+       {"name read as GBK, the charset of its host's country; it may be Big5, EUC-JP, EUC-KR"},
+       true},
       {"ftp://me:pw@DL.Example.COM.CN.:21/\xC4\xE3\xBA\xC3.txt",
        Charset::Auto,
        "ftp://me:pw@DL.Example.COM.CN.:21/你好.txt",
-       {}},
+       {"name read as GBK, the charset of its host's country; it may be Big5, EUC-JP, EUC-KR"},
+       true},
       {"http://dl.example.xn--fiqs8s/\xC4\xE3\xBA\xC3.txt",
        Charset::Auto,
        "http://dl.example.xn--fiqs8s/你好.txt",
-       {}},
+       {"name read as GBK, the charset of its host's country; it may be Big5, EUC-JP, EUC-KR"},
+       true},
+      // 黑貓 in Big5 is GB2312 too: on a .cn host it is read as GBK, but not
+      // in silence.
+      {"http://dl.example.cn/\xB6\xC2\xBF\xDF.mp3",
+       Charset::Auto,
+       "http://dl.example.cn/堵窟.mp3",
+       {"name read as GBK, the charset of its host's country; it may be Big5, EUC-JP, EUC-KR"},
+       true},
       {"http://dl.example.cn/\xC4\x80.txt",
        Charset::Auto,
        "http://dl.example.cn/Ā.txt",
@@ -535,15 +549,15 @@ TEST_F(ReaderTest, ReadsEachCharsetAndSaysWhenItIsUnsure) {
       {"http://dl.example.co.kr/\xB1\xE2\xBB\xFD\xC3\xE6.mp4",
        Charset::Auto,
        "http://dl.example.co.kr/기생충.mp4",
-       {"name read as EUC-KR; it may be GBK"}},
+       {"name read as EUC-KR; it may be GBK, Big5, EUC-JP"}},
       {"http://dl.example.jp/\xC5\xEC\xB5\xFE.zip",
        Charset::Auto,
        "http://dl.example.jp/東京.zip",
-       {"name read as EUC-JP; it may be GBK"}},
+       {"name read as EUC-JP; it may be GBK, Big5, EUC-KR"}},
       {"http://dl.example.com.tw/\xB6\xC2\xBF\xDF.mp3",
        Charset::Auto,
        "http://dl.example.com.tw/黑貓.mp3",
-       {"name read as Big5; it may be GBK"}},
+       {"name read as Big5; it may be GBK, EUC-JP, EUC-KR"}},
       // Kana tell a Japanese name, but a Chinese server names Japanese files
       // in GBK: on its host the tie goes to GBK.
       {"http://a.b/\xC7\xA7\xA4\xC8.mkv",
@@ -553,7 +567,8 @@ TEST_F(ReaderTest, ReadsEachCharsetAndSaysWhenItIsUnsure) {
       {"http://dl.example.cn/\xC7\xA7\xA4\xC8.mkv",
        Charset::Auto,
        "http://dl.example.cn/千と.mkv",
-       {}},
+       {"name read as GBK, the charset of its host's country; it may be EUC-JP"},
+       true},
       // No tie: a clearly better reading wins whatever the host.
       {"http://dl.example.kr/\xD6\xD0\xCE\xC4.txt",
        Charset::Auto,
@@ -585,7 +600,8 @@ TEST_F(ReaderTest, ReadsEachCharsetAndSaysWhenItIsUnsure) {
     EXPECT_EQ(loose.Text(), c.text) << c.text;
     EXPECT_EQ(MessagesOf(loose), c.warnings) << c.text;
     const Reading strict = Read(link, {std::nullopt, c.charset, true});
-    EXPECT_EQ(ErrorOf(strict), c.warnings.empty() ? "" : c.warnings.front()) << c.text;
+    EXPECT_EQ(ErrorOf(strict), c.warnings.empty() || c.note ? "" : c.warnings.front()) << c.text;
+    EXPECT_EQ(MessagesOf(strict), c.note ? c.warnings : Warnings()) << c.text;
   }
 }
 
