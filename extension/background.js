@@ -37,7 +37,7 @@ async function settings() {
 }
 
 // One link text, read: its readable address, exact request, file name,
-// warnings ({ en, zh } each), and whether it may be downloaded (else why
+// warnings ({ en, zh, severity } each), and whether it may be downloaded (else why
 // not: 'damaged' or 'scheme').
 function read(text, charset) {
   const match = SCHEME_PREFIX.exec(text);

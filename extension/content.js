@@ -214,7 +214,7 @@
 
   function tooltip(result) {
     const lines = [result.address];
-    for (const warning of result.warnings) lines.push('⚠ ' + tarvikWarning(warning));
+    for (const warning of result.warnings) lines.push((warning.severity === 'note' ? 'ⓘ ' : '⚠ ') + tarvikWarning(warning));
     if (!result.downloadable) {
       lines.push(tarvikText(result.reason === 'scheme' ? 'refusedScheme' : 'refusedDamaged'));
     } else {
@@ -223,12 +223,15 @@
     return lines.join('\n');
   }
 
+  // A link with notes only (a charset that the host's country settled) is
+  // marked, but milder than one with a warning.
   function state(result) {
     if (!result.downloadable) return 'refused';
-    return result.warnings.length > 0 ? 'warned' : 'ok';
+    if (result.warnings.some(warning => warning.severity !== 'note')) return 'warned';
+    return result.warnings.length > 0 ? 'noted' : 'ok';
   }
 
-  const MARK_SIGNS = { ok: '⇩', warned: '⚠', refused: '⊘', skipped: '…' };
+  const MARK_SIGNS = { ok: '⇩', noted: 'ⓘ', warned: '⚠', refused: '⊘', skipped: '…' };
 
   // One mark of each kind, cloned for each link: a clone is one call.
   const markTemplates = {};

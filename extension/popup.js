@@ -56,7 +56,7 @@
     cell.append(row.downloadable ? tarvikText('ok') : tarvikText(row.reason === 'scheme' ? 'refusedScheme' : 'refusedDamaged'));
     for (const warning of row.warnings) {
       const span = document.createElement('span');
-      span.className = 'warn';
+      span.className = warning.severity === 'note' ? 'mild' : 'warn';
       span.textContent = tarvikWarning(warning);
       cell.append(span);
     }

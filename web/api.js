@@ -9,34 +9,39 @@
   const LANGUAGES = ['en', 'zh'];
   // A batch row's state, by its code in the packed table.
   const STATES = ['converted', 'failed', 'incomplete'];
+  // What a message weighs, by its digit (reading::Severity): a note tells of
+  // a guess that the address supports, and is shown as milder than a warning.
+  const SEVERITIES = ['note', 'warning'];
   const CELL_END = 0x1f;
   const ROW_END = 0x1e;
 
-  // Messages given as one list per language (in LANGUAGES' order), as one
-  // list of messages, each { en, zh }.
-  function messages(byLanguage) {
+  // Messages given as one list per language (in LANGUAGES' order) and a
+  // severity digit each, as one list of messages, each { en, zh, severity }.
+  function messages(byLanguage, severities) {
     return byLanguage[0].map((_, i) => {
       const message = {};
       LANGUAGES.forEach((language, l) => { message[language] = byLanguage[l][i]; });
+      message.severity = SEVERITIES[Number(severities[i])];
       return message;
     });
   }
 
   // One packed row of the batch (its text, with or without its end): the line
   // it starts on, its state, the input as found, the readable address, the
-  // warnings (each { en, zh }, as change gives them), the exact request and
-  // its entry of aria2's input file.
+  // warnings (each { en, zh, severity }, as change gives them), the exact
+  // request and its entry of aria2's input file.
   function parseRow(text) {
     const cells = text.split('\x1F');
     const state = STATES[Number(cells[1])];
-    const after = 4 + LANGUAGES.length;
+    const severities = 4 + LANGUAGES.length;
+    const after = severities + 1;
     return {
       line: Number(cells[0]),
       state,
       failed: state === 'failed',
       input: cells[2],
       address: cells[3],
-      warnings: messages(LANGUAGES.map((_, l) => cells[4 + l] === '' ? [] : cells[4 + l].split('\x1D'))),
+      warnings: messages(LANGUAGES.map((_, l) => cells[4 + l] === '' ? [] : cells[4 + l].split('\x1D')), cells[severities]),
       request: cells[after],
       aria2: cells[after + 1],
     };
@@ -81,7 +86,7 @@
 
     // The five fields after an edit of field `source` (a name of FIELDS):
     // texts (the source's is null: it keeps what it holds), the warnings of
-    // each field (each { en, zh }), the exact request, the name to save it
+    // each field (each { en, zh, severity }), the exact request, the name to save it
     // under and the warnings about that name, whether a downloader may be
     // handed the request, the form and charset the text was read as, and
     // whether it read whole (else the address may be cut short).
@@ -93,14 +98,16 @@
       const notes = {};
       FIELDS.forEach((field, i) => {
         texts[field] = i === index ? null : string(module._tarvik_change_text(i));
-        notes[field] = messages(LANGUAGES.map((_, l) => lines(module._tarvik_change_notes(i, l))));
+        notes[field] = messages(LANGUAGES.map((_, l) => lines(module._tarvik_change_notes(i, l))),
+          string(module._tarvik_change_severities(i)));
       });
       return {
         texts,
         notes,
         request: string(module._tarvik_change_request()),
         fileName: string(module._tarvik_change_file_name()),
-        nameNotes: messages(LANGUAGES.map((_, l) => lines(module._tarvik_change_name_notes(l)))),
+        nameNotes: messages(LANGUAGES.map((_, l) => lines(module._tarvik_change_name_notes(l))),
+          string(module._tarvik_change_name_severities())),
         downloadable: module._tarvik_change_downloadable() === 1,
         form: FIELDS[module._tarvik_change_form()],
         charsetRead: string(module._tarvik_change_charset()),

@@ -90,15 +90,24 @@ BrowserCharsets& SharedCharsets() {
   return charsets;
 }
 
-// The messages of `warnings` from `from` on, one a line, in each language.
-void AppendLines(std::string (&out)[kLanguageCount], const std::vector<reading::Warning>& warnings,
-                 size_t from) {
+// What `warning` weighs, as the page reads it: one digit (reading::Severity,
+// 0 a note, 1 a warning).
+char SeverityDigit(const reading::Warning& warning) {
+  return static_cast<char>('0' + static_cast<int>(reading::SeverityOf(warning.code)));
+}
+
+// The messages of `warnings` from `from` on, one a line, in each language,
+// and each one's severity digit in `severities`.
+void AppendLines(std::string (&out)[kLanguageCount], std::string& severities,
+                 const std::vector<reading::Warning>& warnings, size_t from) {
   for (int language = 0; language < kLanguageCount; ++language) {
     for (size_t i = from; i < warnings.size(); ++i) {
       if (!out[language].empty()) out[language] += '\n';
       reading::AppendMessage(out[language], warnings[i], static_cast<reading::Language>(language));
     }
   }
+  for (size_t i = from; i < warnings.size(); ++i)
+    severities += SeverityDigit(warnings[i]);
 }
 
 // One edit of one of the five fields.
@@ -108,13 +117,16 @@ struct Change {
   reading::Reading reading;
   LinkBuilder links;
   std::string texts[kFieldCount];
-  // By field, then by language (reading::Language).
+  // By field, then by language (reading::Language); and by field, each
+  // note's severity digit.
   std::string notes[kFieldCount][kLanguageCount];
+  std::string severities[kFieldCount];
   std::string request;
   // The name to save the address under (empty: none to give), and what
   // was done to it, by language.
   reading::FileName name;
   std::string name_notes[kLanguageCount];
+  std::string name_severities;
   // Whether the request is the one the link carried and downloaders are
   // handed it (an http, https or ftp address).
   bool downloadable = false;
@@ -149,10 +161,13 @@ void RunChange(int source, std::string_view input, int charset) {
     for (std::string& language : notes)
       language.clear();
   }
-  AppendLines(change.notes[source], reading.warnings, 0);
+  for (std::string& severities : change.severities)
+    severities.clear();
+  AppendLines(change.notes[source], change.severities[source], reading.warnings, 0);
   // A text that is no link and no address is still converted, as the
   // dialog converts it, and the reason it is none is shown with the notes.
-  if (reading.error) AppendLines(change.notes[source], {*reading.error}, 0);
+  if (reading.error)
+    AppendLines(change.notes[source], change.severities[source], {*reading.error}, 0);
   change.downloadable = reading.ok() && !reading.bytes.empty() && reading.complete &&
                         reading::IsHandedOn(reading.bytes);
   for (const reading::Warning& warning : reading.warnings)
@@ -160,9 +175,10 @@ void RunChange(int source, std::string_view input, int charset) {
   reading::NameFile(reading.bytes, reading.charset, SharedCharsets(), change.name);
   for (std::string& language : change.name_notes)
     language.clear();
+  change.name_severities.clear();
   if (change.name.shortened) {
     AppendLines(
-        change.name_notes,
+        change.name_notes, change.name_severities,
         {{reading::WarningCode::FileNameCut, {std::to_string(reading::kLongestFileName), ""}}}, 0);
   }
   for (int i = 0; i < kFieldCount; ++i) {
@@ -177,7 +193,7 @@ void RunChange(int source, std::string_view input, int charset) {
       text = change.links.Build(field, reading.bytes);
       const size_t known = reading.warnings.size();
       change.reader.CheckCarried(field, reading);
-      AppendLines(change.notes[i], reading.warnings, known);
+      AppendLines(change.notes[i], change.severities[i], reading.warnings, known);
     }
   }
   change.request.clear();
@@ -241,8 +257,8 @@ char StateCode(reading::RowState state) {
 // as found, or the line's address or damaged word); the readable address
 // (empty for a failed row); the warnings' messages in each language
 // (reading::Language), joined by 0x1D, a failed row's error the last of
-// them; the exact request and its aria2 entry (both empty for a failed
-// row). Cells end in 0x1F, rows in 0x1E. Only converted rows go into the
+// them; their severity digits; the exact request and its aria2 entry (both
+// empty for a failed row). Cells end in 0x1F, rows in 0x1E. Only converted rows go into the
 // list and aria2's file; a page that offers the incomplete ones too takes
 // their request and entry from their rows.
 void Batch::Row(reading::BatchRow& row) {
@@ -267,6 +283,10 @@ void Batch::Row(reading::BatchRow& row) {
     if (reading.error) append(*reading.error, reading.warnings.empty());
     table += '\x1F';
   }
+  for (const reading::Warning& warning : reading.warnings)
+    table += SeverityDigit(warning);
+  if (reading.error) table += SeverityDigit(*reading.error);
+  table += '\x1F';
   entry.clear();
   if (!failed) {
     reading::AppendAria2Entry(
@@ -349,6 +369,12 @@ EMSCRIPTEN_KEEPALIVE const char* tarvik_change_notes(int field, int language) {
       .c_str();
 }
 
+// The severity digit of each of the warnings for `field` (0 a note, 1 a
+// warning), in their order.
+EMSCRIPTEN_KEEPALIVE const char* tarvik_change_severities(int field) {
+  return TheChange().severities[field % tarvik::web::kFieldCount].c_str();
+}
+
 // The address as a downloader must request it.
 EMSCRIPTEN_KEEPALIVE const char* tarvik_change_request() {
   return TheChange().request.c_str();
@@ -362,6 +388,11 @@ EMSCRIPTEN_KEEPALIVE const char* tarvik_change_file_name() {
 // What was done to the file name, one a line, in `language`.
 EMSCRIPTEN_KEEPALIVE const char* tarvik_change_name_notes(int language) {
   return TheChange().name_notes[language % tarvik::web::kLanguageCount].c_str();
+}
+
+// The severity digit of each of the name's notes.
+EMSCRIPTEN_KEEPALIVE const char* tarvik_change_name_severities() {
+  return TheChange().name_severities.c_str();
 }
 
 // Whether the exact request may be handed to a downloader: read whole, and

@@ -101,6 +101,9 @@
   const $ = id => document.getElementById(id);
   // The module gives each warning in both languages.
   const warningText = warning => warning[language === 0 ? 'zh' : 'en'];
+  // A note (a charset that the host's country settled) is shown, but
+  // milder than a warning.
+  const noteClass = warning => warning.severity === 'note' ? 'mild' : 'warn';
 
   // Characters that show as nothing or reorder the text around them: C0 and
   // C1 controls, format characters (direction controls, zero-width
@@ -238,7 +241,7 @@
         notes.push(['info', ...offer]);
       }
       if (change) {
-        notes.push(...change.notes[field].map(text => ['warn', warningText(text)]));
+        notes.push(...change.notes[field].map(text => [noteClass(text), warningText(text)]));
         if (field === source) {
           if (change.form !== field && change.form !== 'plain') notes.unshift(['info', t('readAs', FORM_NAMES[change.form][language])]);
           if (change.form === 'plain' && field !== 'plain') notes.unshift(['info', t('takenAsAddress')]);
@@ -574,7 +577,7 @@
     cell('address', ...visible(row.address));
     const why = { converted: [], incomplete: [t('cutShort')], failed: [t('noAddress')] }[row.state];
     cell('status', element('strong', '', t(row.state)), ...why.map(text => element('span', 'why', text)),
-      ...row.warnings.map(warning => element('span', 'warn', warningText(warning))));
+      ...row.warnings.map(warning => element('span', noteClass(warning), warningText(warning))));
     const actions = cell('actions');
     if (row.state !== 'failed') {
       for (const [key, label, kind] of [['copy', 'copyRowAddress', 'address'], ['copyRequest', 'copyRowRequest', 'request']]) {

@@ -352,6 +352,25 @@ class Extension(unittest.TestCase):
         self.assertEqual(self.server.hits_of(b"/bad/ok.zip"), 0)
         self.assertFalse([n for n in self.downloaded() if n.startswith(("ok", "alert", "passwd", "settings"))])
 
+    def test_a_charset_the_host_settled_is_marked_milder_than_one_unsure(self):
+        # 你好 in GBK is also Big5, EUC-JP and EUC-KR.
+        name = "你好.txt".encode("gbk")
+        # id, host, state, mark, the tooltip's line
+        cases = [
+            ("unsure", b"a.b", "warned", "⚠", "⚠ 名称按 GBK 读出，也可能是 Big5, EUC-JP, EUC-KR"),
+            ("settled", b"dl.example.cn", "noted", "ⓘ",
+             "ⓘ 名称按 GBK 读出（主机所在地区常用的字符集），也可能是 Big5, EUC-JP, EUC-KR"),
+        ]
+        body = "".join(anchor(links_of(b"http://" + host + b"/" + name)["qqdl"], id=label)
+                       for label, host, *_ in cases)
+        self.open(self.server.page("host.html", body), len(cases))
+        for label, _, expected, sign, line in cases:
+            state, title = self.state("#" + label)
+            self.assertEqual(state, expected, label)
+            self.assertIn(line, title.split("\n"), label)
+            mark = self.driver.find_element(By.CSS_SELECTOR, f"#{label} + .tarvik-mark")
+            self.assertEqual((mark.get_attribute("class"), mark.text), ("tarvik-mark tarvik-" + expected, sign))
+
     def test_a_ten_megabyte_attribute_is_skipped_and_marked(self):
         address = self.server.file(b"/big/after.zip", b"after")
         huge = "thunder://" + "QUFB" * (10 * 1024 * 1024 // 4)

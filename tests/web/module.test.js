@@ -172,9 +172,30 @@ test('RayFile cannot carry an address that is not http://', () => {
     assert.deepEqual(result.notes.rayfile, warned ? [{
       en: 'a RayFile link cannot carry this address: it always restores http://',
       zh: 'RayFile 链接无法携带此地址：它总是还原为 http://',
+      severity: 'warning',
     }] : [], plain);
     for (const field of ['thunder', 'flashget', 'qqdl']) assert.deepEqual(result.notes[field], [], plain);
   }
+});
+
+test('a charset that the host settled is a note; one still unsure is a warning', () => {
+  // 你好 in GBK is also Big5, EUC-JP and EUC-KR.
+  const name = [0xc4, 0xe3, 0xba, 0xc3, ...ascii('.txt')];
+  const cases = [
+    // host, severity
+    ['a.b', 'warning'],
+    ['dl.example.cn', 'note'],
+  ];
+  for (const [host, severity] of cases) {
+    const link = 'qqdl://' + b64(concat(`http://${host}/`, name));
+    const change = api.change('qqdl', link, 'auto');
+    assert.equal(change.texts.plain, `http://${host}/你好.txt`, host);
+    assert.deepEqual(change.notes.qqdl.map(note => note.severity), [severity], host);
+    assert.deepEqual(api.batch(link, 'auto').rows[0].warnings.map(warning => warning.severity), [severity], host);
+  }
+  const noted = api.change('qqdl', 'qqdl://' + b64(concat('http://dl.example.cn/', name)), 'auto').notes.qqdl[0];
+  assert.equal(noted.en, "name read as GBK, the charset of its host's country; it may be Big5, EUC-JP, EUC-KR");
+  assert.equal(noted.zh, '名称按 GBK 读出（主机所在地区常用的字符集），也可能是 Big5, EUC-JP, EUC-KR');
 });
 
 test('the source field is never written', () => {
@@ -202,7 +223,7 @@ test('batch: one row per distinct address, failures, counts and downloads', () =
     [4, false, 'http://x.y/z'],
     [5, true, ''],
   ]);
-  assert.deepEqual(result.rows[3].warnings, [{ en: 'not a link or address', zh: '不是链接，也不像地址' }]);
+  assert.deepEqual(result.rows[3].warnings, [{ en: 'not a link or address', zh: '不是链接，也不像地址', severity: 'warning' }]);
   assert.equal(result.converted, 3);
   assert.equal(result.failed, 1);
   assert.equal(result.duplicates, 3);
@@ -380,7 +401,7 @@ test('change: what a downloader is handed, and the name to save it under', () =>
   }
   const cut = api.change('qqdl', linksOf(ascii('http://a.b/' + long)).qqdl, 'auto');
   assert.equal(Buffer.byteLength(cut.fileName), 249);
-  assert.deepEqual(cut.nameNotes, [{ en: 'file name cut in the middle to 249 bytes', zh: '文件名过长，已从中间截短到 249 字节' }]);
+  assert.deepEqual(cut.nameNotes, [{ en: 'file name cut in the middle to 249 bytes', zh: '文件名过长，已从中间截短到 249 字节', severity: 'warning' }]);
 });
 
 test('after a huge conversion, an everyday one gives its memory back', () => {

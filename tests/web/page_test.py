@@ -427,6 +427,24 @@ class Fields(Page):
                                  "RayFile 链接无法携带此地址：它总是还原为 http://" if warned else "")
                 self.assertEqual([self.note(f) for f in FIELDS[:4]], [""] * 4)
 
+    def test_a_charset_the_host_settled_is_a_milder_note_than_one_unsure(self):
+        # 你好 in GBK is also Big5, EUC-JP and EUC-KR.
+        name = "你好.txt".encode("gbk")
+        colours = {}
+        # host, the kind of note, its text
+        cases = [
+            ("a.b", "warn", "名称按 GBK 读出，也可能是 Big5, EUC-JP, EUC-KR"),
+            ("dl.example.cn", "mild", "名称按 GBK 读出（主机所在地区常用的字符集），也可能是 Big5, EUC-JP, EUC-KR"),
+        ]
+        for host, kind, text in cases:
+            with self.subTest(host=host):
+                self.paste_into("qqdl", links_of(b"http://" + host.encode() + b"/" + name)["qqdl"])
+                self.assertEqual(self.values()["plain"], "http://" + host + "/你好.txt")
+                shown = self.driver.find_elements(By.CSS_SELECTOR, "#qqdl-note .warn, #qqdl-note .mild")
+                self.assertEqual([(e.get_attribute("class"), e.text) for e in shown], [(kind, text)])
+                colours[kind] = shown[0].value_of_css_property("color")
+        self.assertNotEqual(colours["mild"], colours["warn"])
+
     def test_open_link_is_the_exact_request_and_only_for_web_addresses(self):
         cases = [
             (b"http://a.b/" + GBK_NAME.encode("gbk"), "http://a.b/%B2%E2%CA%D4.zip"),
