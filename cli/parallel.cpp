@@ -31,9 +31,9 @@ constexpr size_t kTail = 1 << 12;
 // A read that brings this much tells of input that comes faster than one
 // thread converts: another worker starts, up to the number asked for.
 constexpr size_t kBusyRead = 1 << 15;
-// Where a block's output starts: larger than most blocks', kept from one
-// block to the next. A line whose output alone is larger is a rare one:
-// what it grew is given back once its block is written.
+// Where a block's output starts. It grows as blocks need and is kept from
+// one block to the next, but after a line whose output alone is larger, a
+// rare one: what that grew is given back once its block is written.
 constexpr size_t kBlockSize = 1 << 17;
 
 // A worker's output for one block: room in place, grown as needed.

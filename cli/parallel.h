@@ -61,8 +61,11 @@ class BlockSink {
 
 class LinePool {
  public:
-  // `workers` at least 1. The sink is the pool's while Read runs.
+  // `workers` at least 1. The sink is the pool's while Read runs. Keeps
+  // `options` by reference: it must outlive the pool, so a temporary is
+  // refused.
   LinePool(const Options& options, unsigned workers, BlockSink& sink);
+  LinePool(const Options&& options, unsigned workers, BlockSink& sink) = delete;
   ~LinePool();
   LinePool(const LinePool&) = delete;
   LinePool& operator=(const LinePool&) = delete;

@@ -138,7 +138,7 @@ TEST_F(ChangeSequence, GivesBackStorageFarLargerThanTheTextsNeed) {
     // The fake fields' own strings would keep their storage too.
     for (auto& entry : fields.text)
       std::string(entry.second).swap(entry.second);
-    return testing::g_live_bytes;
+    return testing::g_live_bytes.load();
   };
   const std::string everyday = "http://example.com/a.zip";
   std::vector<std::string> big_links;

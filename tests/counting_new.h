@@ -3,15 +3,17 @@
 // replaceable global operator new. Include it in one file of a program only:
 // it defines the replacement.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace tarvik::testing {
-inline size_t g_allocations = 0;
+// Atomic, for programs that allocate on several threads.
+inline std::atomic<size_t> g_allocations{0};
 // The bytes asked for by the allocations not yet freed.
-inline size_t g_live_bytes = 0;
+inline std::atomic<size_t> g_live_bytes{0};
 // Each block starts with its size, in a header that keeps the block aligned.
 inline constexpr size_t kBlockHeader = alignof(std::max_align_t);
 }  // namespace tarvik::testing
