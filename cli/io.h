@@ -47,6 +47,9 @@ class InputStream {
   long ReadAt(char* buffer, size_t size, long long offset, std::string& reason);
   // Makes Read read on from `offset`.
   bool Seek(long long offset, std::string& reason);
+  // Where the stream is a pipe, asks for room for 1 MiB in it (Linux),
+  // so that a read brings more of what the other end wrote.
+  void PreferLargePipe();
 
  private:
   struct State;
@@ -68,6 +71,9 @@ class OutputStream {
   };
   // Writes all of `bytes`.
   Status Write(std::string_view bytes, std::string& reason);
+  // Where the stream is a pipe, asks for room for 1 MiB in it (Linux),
+  // so that a large write wakes the other end fewer times.
+  void PreferLargePipe();
 
  private:
   struct State;

@@ -13,6 +13,21 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv, std::string
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+namespace {
+
+// Room for a pool's block in one go. Where the system refuses it (a user
+// holding many pipes), the pipe keeps its size: nothing is lost but time.
+void PreferLargePipe(int fd) {
+#ifdef F_SETPIPE_SZ
+  struct stat status;
+  if (fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#else
+  (void)fd;
+#endif
+}
+
+}  // namespace
+
 struct InputStream::State {
   int fd;
   bool owned = false;
@@ -72,6 +87,10 @@ bool InputStream::Seek(long long offset, std::string& reason) {
   return false;
 }
 
+void InputStream::PreferLargePipe() {
+  tarvik::cli::PreferLargePipe(state_->fd);
+}
+
 struct OutputStream::State {
   int fd;
 };
@@ -79,6 +98,10 @@ struct OutputStream::State {
 OutputStream::OutputStream(int fd) : state_(new State{fd}) {}
 
 OutputStream::~OutputStream() = default;
+
+void OutputStream::PreferLargePipe() {
+  tarvik::cli::PreferLargePipe(state_->fd);
+}
 
 OutputStream::Status OutputStream::Write(std::string_view bytes, std::string& reason) {
   while (!bytes.empty()) {

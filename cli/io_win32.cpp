@@ -212,6 +212,9 @@ bool InputStream::Seek(long long offset, std::string& reason) {
   return false;
 }
 
+// An anonymous pipe's size is set where it is made.
+void InputStream::PreferLargePipe() {}
+
 struct OutputStream::State {
   explicit State(HANDLE h) : handle(h), console(IsConsole(h)) {}
   HANDLE handle;
@@ -224,6 +227,8 @@ struct OutputStream::State {
 OutputStream::OutputStream(int fd) : state_(new State(HandleOf(fd))) {}
 
 OutputStream::~OutputStream() = default;
+
+void OutputStream::PreferLargePipe() {}
 
 OutputStream::Status OutputStream::Write(std::string_view bytes, std::string& reason) {
   State& s = *state_;

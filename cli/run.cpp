@@ -57,6 +57,7 @@ class BufferedOutput final : public Output {
 
   OutputStream::Status status() const { return status_; }
   const std::string& reason() const { return reason_; }
+  void PreferLargePipe() { stream_.PreferLargePipe(); }
 
  private:
   static constexpr size_t kWrittenOut = static_cast<size_t>(-1);
@@ -150,7 +151,12 @@ class Session final : public BlockSink {
   Session(const Options& options, int output, int error)
       : converter_(options, charsets_), out_(output), messages_(error, out_) {
     const unsigned jobs = options.jobs > 0 ? options.jobs : std::thread::hardware_concurrency();
-    if (jobs > 1 && !options.extract) pool_ = std::make_unique<LinePool>(options, jobs, *this);
+    if (jobs > 1 && !options.extract) {
+      pool_ = std::make_unique<LinePool>(options, jobs, *this);
+      // A pool writes a block at a time; from a pipe of 64 KiB, its reader
+      // would wake for each eighth of one.
+      out_.PreferLargePipe();
+    }
   }
 
   // Converts one input numbered `number`; false once output has failed.
@@ -321,6 +327,10 @@ bool ReadLines(TextInput& input, Session& session, std::string_view cut = {},
 bool ReadInput(InputStream& stream, Session& session) {
   TextInput input(stream);
   if (!session.pool()) return ReadLines(input, session);
+  // Each read of a stream is a block, numbered, converted and written
+  // whole: blocks of what one pipe of 64 KiB holds cost more in hand-offs
+  // between the threads than one thread takes to convert them.
+  stream.PreferLargePipe();
   const LinePool::Stop stop = session.ReadOnPool(input);
   switch (stop.why) {
     case LinePool::Stop::Reading:
