@@ -423,7 +423,6 @@ struct LinePool::State {
         start + static_cast<long long>(block.index * kStretch) - static_cast<long long>(before);
     size_t filled = 0;
     Why read = ReadInto(block, from, stretch_end + kTail, filled);
-    if (read == Why::Reading) MoreWorkers();
     size_t begin = 0;
     if (before > 0) {
       const void* found = std::memchr(window, '\n', std::min(filled, stretch_end - 1));
@@ -459,6 +458,9 @@ struct LinePool::State {
     block.why = read == Why::End && end < filled ? Why::Reading : read;
     block.resume = from + static_cast<long long>(end);
     if (block.why != Why::Reading) reading_stopped = true;
+    // A whole stretch of lines: more follow, likely. (Not a stretch inside
+    // a line too long for a block, after which one thread reads on.)
+    if (block.why == Why::Reading && end > begin) MoreWorkers();
     return true;
   }
 
