@@ -16,9 +16,10 @@ its median with the minimum and maximum, and the ratios are of medians.
 Then, on many cores: ten million links (the million, ten times over) decoded
 by tarvik-cli against cat on the same file and against eight tarvik-cli
 processes on eight pre-split parts at once (what converting on eight cores
-can reach at best), with -j 1, 2, 4 and 8 where the program takes -j; and on
-two cores alone (the process pinned to two of those it may run on), one
-thread against -j 2.
+can reach at best), with -j 1, 2, 4 and 8 where the program takes -j; the
+default into a pipe that cat reads against cat into one; and on two cores
+alone (the process pinned to two of those it may run on), one thread against
+-j 2.
 
 Usage: cli_bench.py PATH/TO/tarvik-cli PATH/TO/line_copy [WORK_DIR] [ROUNDS]
 """
@@ -50,6 +51,18 @@ def timed(command, stdin_path, cpus=None):
         # Warnings, which some random GBK names read raw draw, go unread.
         subprocess.run(command, stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        check=True, preexec_fn=pin)
+        return time.perf_counter() - start
+
+
+def timed_into_pipe(command, stdin_path):
+    """As timed, with standard output a pipe that cat reads to its end."""
+    with open(stdin_path, "rb") as stdin:
+        start = time.perf_counter()
+        reader = subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+        subprocess.run(command, stdin=stdin, stdout=reader.stdin, stderr=subprocess.DEVNULL,
+                       check=True)
+        reader.stdin.close()
+        reader.wait()
         return time.perf_counter() - start
 
 
@@ -159,6 +172,8 @@ def many_cores(cli, paths, rounds):
     contenders = {
         "cat": lambda: timed(["cat"], links),
         "tarvik-cli": lambda: timed([cli], links),
+        "cat | cat": lambda: timed_into_pipe(["cat"], links),
+        "tarvik-cli | cat": lambda: timed_into_pipe([cli], links),
         f"{PARTS} processes": lambda: timed_together(one_thread, paths["parts"]),
         "2 cores: tarvik-cli": lambda: timed([cli], links, two_cpus),
     }
@@ -175,7 +190,10 @@ def many_cores(cli, paths, rounds):
           f"load average {os.getloadavg()[0]:.1f} at the end; {rounds} rounds, median [min-max]")
     report(times)
     print("against cat: " + ", ".join(
-        f"{name} {median[name] / median['cat']:.2f}x" for name in median if name != "cat"))
+        f"{name} {median[name] / median['cat']:.2f}x" for name in median
+        if name not in ("cat", "cat | cat", "tarvik-cli | cat")))
+    print(f"into a pipe that cat reads: tarvik-cli | cat "
+          f"{median['tarvik-cli | cat'] / median['cat | cat']:.2f}x cat | cat")
     print(f"{PARTS} processes on pre-split parts: "
           f"{median[f'{PARTS} processes'] / median['tarvik-cli']:.2f}x the time of one")
     if takes_jobs:
