@@ -59,18 +59,17 @@ struct Rows final : tarvik::reading::BatchSink {
 // at each word gives: every path the masks of the bytewise one, and
 // MayHoldRows whether any word of the line MayBeRow.
 void CheckQuickLooks(std::string_view text) {
-  using tarvik::reading::ByteClassPath;
+  using tarvik::reading::VectorLevel;
   for (size_t at = 0; at <= text.size(); ++at) {
-    for (const ByteClassPath path : tarvik::reading::kAllByteClassPaths) {
-      if (!tarvik::reading::HasByteClassPath(path)) continue;
+    for (const VectorLevel path : tarvik::reading::kAllVectorLevels) {
+      if (path > tarvik::reading::BestVectorLevel()) continue;
       FUZZ_CHECK(tarvik::reading::Base64Bytes(text, at, path) ==
-                 tarvik::reading::Base64Bytes(text, at, ByteClassPath::Bytewise));
+                 tarvik::reading::Base64Bytes(text, at, VectorLevel::Bytes));
       FUZZ_CHECK(tarvik::reading::SeparatorStarts(text, at, path) ==
-                 tarvik::reading::SeparatorStarts(text, at, ByteClassPath::Bytewise));
+                 tarvik::reading::SeparatorStarts(text, at, VectorLevel::Bytes));
       const tarvik::reading::ByteMasks both = tarvik::reading::BothMasks(text, at, path);
-      FUZZ_CHECK(both.base64 == tarvik::reading::Base64Bytes(text, at, ByteClassPath::Bytewise));
-      FUZZ_CHECK(both.separators ==
-                 tarvik::reading::SeparatorStarts(text, at, ByteClassPath::Bytewise));
+      FUZZ_CHECK(both.base64 == tarvik::reading::Base64Bytes(text, at, VectorLevel::Bytes));
+      FUZZ_CHECK(both.separators == tarvik::reading::SeparatorStarts(text, at, VectorLevel::Bytes));
     }
   }
   for (size_t at = 0; at <= text.size();) {

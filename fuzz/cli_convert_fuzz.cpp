@@ -78,9 +78,9 @@ void CheckShortWay(std::string_view input, tarvik::reading::Charsets& charsets) 
 // does.
 void CheckSegmentScans(std::string_view path) {
   using namespace tarvik::reading;
-  const SegmentSpan expected = FindLastSegment(path, SegmentScan::Bytes);
-  for (const SegmentScan scan : {SegmentScan::Sse2, SegmentScan::Avx2, SegmentScan::Avx512Bw}) {
-    if (CanScan(scan)) FUZZ_CHECK(FindLastSegment(path, scan) == expected);
+  const SegmentSpan expected = FindLastSegment(path, VectorLevel::Bytes);
+  for (const VectorLevel level : kAllVectorLevels) {
+    if (level <= BestVectorLevel()) FUZZ_CHECK(FindLastSegment(path, level) == expected);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -212,67 +213,60 @@ struct PathRow {
   MasksFunction both;
 };
 
-PathRow RowOf(ByteClassPath path) {
-  switch (path) {
-    case ByteClassPath::Bytewise:
-      return {BytewiseMask<IsBase64At>, BytewiseMask<StartsSeparatorAt>,
-              BothOf<BytewiseMask<IsBase64At>, BytewiseMask<StartsSeparatorAt>>};
-    case ByteClassPath::Sse2:
+constexpr PathRow kBytewiseRow = {
+    BytewiseMask<IsBase64At>, BytewiseMask<StartsSeparatorAt>,
+    BothOf<BytewiseMask<IsBase64At>, BytewiseMask<StartsSeparatorAt>>};
 #if defined(__SSE2__)
-      return {Base64Sse2, SeparatorsSse2, BothSse2};
+constexpr PathRow kSse2Row = {Base64Sse2, SeparatorsSse2, BothSse2};
 #else
-      return {nullptr, nullptr, nullptr};
+constexpr PathRow kSse2Row = kBytewiseRow;
 #endif
-    case ByteClassPath::Avx512Bw:
+
+// By VectorLevel: the widest path of this build no wider than the level.
+constexpr PathRow kRows[] = {
+    kBytewiseRow,
+    kSse2Row,
+    kSse2Row,
 #if TARVIK_BYTE_CLASSES_AVX512
-      __builtin_cpu_init();
-      if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
-        return {Base64Bytes512, SeparatorStarts512, BothMasks512};
+    {Base64Bytes512, SeparatorStarts512, BothMasks512},
+#else
+    kSse2Row,
 #endif
-      return {nullptr, nullptr, nullptr};
-  }
-  return {nullptr, nullptr, nullptr};
+};
+static_assert(std::size(kRows) == std::size(kAllVectorLevels));
+
+const PathRow& ActiveRow() {
+  return kRows[static_cast<int>(ActiveVectorLevel())];
 }
 
-const PathRow& BestRow() {
-  static const PathRow best = [] {
-    for (size_t i = std::size(kAllByteClassPaths); i-- > 0;) {
-      const PathRow row = RowOf(kAllByteClassPaths[i]);
-      if (row.base64 != nullptr) return row;
-    }
-    return PathRow{};
-  }();
-  return best;
+const PathRow& RowOf(VectorLevel level) {
+  return kRows[static_cast<int>(UsableVectorLevel(level))];
 }
 
 }  // namespace
 
-bool HasByteClassPath(ByteClassPath path) {
-  return RowOf(path).base64 != nullptr;
-}
-
 uint64_t Base64Bytes(std::string_view text, size_t at) {
-  return BestRow().base64(text, at);
+  return ActiveRow().base64(text, at);
 }
 
-uint64_t Base64Bytes(std::string_view text, size_t at, ByteClassPath path) {
-  return RowOf(path).base64(text, at);
+uint64_t Base64Bytes(std::string_view text, size_t at, VectorLevel level) {
+  return RowOf(level).base64(text, at);
 }
 
 uint64_t SeparatorStarts(std::string_view text, size_t at) {
-  return BestRow().separators(text, at);
+  return ActiveRow().separators(text, at);
 }
 
-uint64_t SeparatorStarts(std::string_view text, size_t at, ByteClassPath path) {
-  return RowOf(path).separators(text, at);
+uint64_t SeparatorStarts(std::string_view text, size_t at, VectorLevel level) {
+  return RowOf(level).separators(text, at);
 }
 
 ByteMasks BothMasks(std::string_view text, size_t at) {
-  return BestRow().both(text, at);
+  return ActiveRow().both(text, at);
 }
 
-ByteMasks BothMasks(std::string_view text, size_t at, ByteClassPath path) {
-  return RowOf(path).both(text, at);
+ByteMasks BothMasks(std::string_view text, size_t at, VectorLevel level) {
+  return RowOf(level).both(text, at);
 }
 
 }  // namespace tarvik::reading

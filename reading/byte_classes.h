@@ -6,32 +6,28 @@
 //
 // Every path gives the masks of the bytewise one, the reference, which runs
 // everywhere; SSE2 in builds for processors that have it, AVX-512 BW in
-// 64-bit x86 builds where the processor has it. The widest is used unless a
-// path is named (tests compare them).
+// 64-bit x86 builds where the processor has it. There is no AVX2 path: that
+// level runs the SSE2 one. The path is the widest no wider than
+// ActiveVectorLevel unless a level is named (tests compare them); a level
+// wider than BestVectorLevel runs as BestVectorLevel.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "reading/vector_level.h"
+
 namespace tarvik::reading {
-
-enum class ByteClassPath { Bytewise, Sse2, Avx512Bw };
-
-inline constexpr ByteClassPath kAllByteClassPaths[] = {ByteClassPath::Bytewise, ByteClassPath::Sse2,
-                                                       ByteClassPath::Avx512Bw};
-
-// Whether this build has `path` and this processor runs it.
-bool HasByteClassPath(ByteClassPath path);
 
 // The bytes of the Base64 alphabet: A-Z, a-z, 0-9, "+" and "/".
 uint64_t Base64Bytes(std::string_view text, size_t at);
-uint64_t Base64Bytes(std::string_view text, size_t at, ByteClassPath path);
+uint64_t Base64Bytes(std::string_view text, size_t at, VectorLevel level);
 
 // The bytes where a link's separator may start: ":", "%3" (of "%3A"), "\u"
 // (of "\u003a", in either case), the full-width colon, and "&", which may
 // start a character reference that writes any of them.
 uint64_t SeparatorStarts(std::string_view text, size_t at);
-uint64_t SeparatorStarts(std::string_view text, size_t at, ByteClassPath path);
+uint64_t SeparatorStarts(std::string_view text, size_t at, VectorLevel level);
 
 // Both masks, from one read of the bytes.
 struct ByteMasks {
@@ -39,6 +35,6 @@ struct ByteMasks {
   uint64_t separators = 0;
 };
 ByteMasks BothMasks(std::string_view text, size_t at);
-ByteMasks BothMasks(std::string_view text, size_t at, ByteClassPath path);
+ByteMasks BothMasks(std::string_view text, size_t at, VectorLevel level);
 
 }  // namespace tarvik::reading

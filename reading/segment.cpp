@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -287,69 +288,34 @@ TARVIK_TARGET_AVX512 SegmentSpan ByAvx512Bw(std::string_view path) {
 
 using Scan = SegmentSpan (*)(std::string_view path);
 
-// By SegmentScan: null where the build has no such scan.
-constexpr Scan kScans[] = {
-    ByBytes,
 #if defined(__SSE2__)
-    BySse2,
+constexpr Scan kSse2Scan = BySse2;
 #else
-    nullptr,
+constexpr Scan kSse2Scan = ByBytes;
 #endif
 #if TARVIK_SEGMENT_AVX2
-    ByAvx2,
+constexpr Scan kAvx2Scan = ByAvx2;
 #else
-    nullptr,
+constexpr Scan kAvx2Scan = kSse2Scan;
 #endif
 #if TARVIK_SEGMENT_AVX512
-    ByAvx512Bw,
+constexpr Scan kAvx512Scan = ByAvx512Bw;
 #else
-    nullptr,
+constexpr Scan kAvx512Scan = kAvx2Scan;
 #endif
-};
 
-Scan WidestScan() {
-  for (const SegmentScan scan : {SegmentScan::Avx512Bw, SegmentScan::Avx2, SegmentScan::Sse2}) {
-    if (CanScan(scan)) return kScans[static_cast<int>(scan)];
-  }
-  return ByBytes;
-}
+// By VectorLevel: the widest scan of this build no wider than the level.
+constexpr Scan kScans[] = {ByBytes, kSse2Scan, kAvx2Scan, kAvx512Scan};
+static_assert(std::size(kScans) == std::size(kAllVectorLevels));
 
 }  // namespace
 
-bool CanScan(SegmentScan scan) {
-  if (kScans[static_cast<int>(scan)] == nullptr) return false;
-#if TARVIK_SEGMENT_AVX2
-  // The checks include the system's support for the wider registers.
-  __builtin_cpu_init();
-#endif
-  switch (scan) {
-    case SegmentScan::Bytes:
-    case SegmentScan::Sse2:
-      return true;
-    case SegmentScan::Avx2:
-#if TARVIK_SEGMENT_AVX2
-      return __builtin_cpu_supports("avx2");
-#else
-      return false;
-#endif
-    case SegmentScan::Avx512Bw:
-#if TARVIK_SEGMENT_AVX512
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-#else
-      return false;
-#endif
-  }
-  return false;
-}
-
-SegmentSpan FindLastSegment(std::string_view path, SegmentScan scan) {
-  const Scan find = kScans[static_cast<int>(scan)];
-  return find != nullptr ? find(path) : ByBytes(path);
+SegmentSpan FindLastSegment(std::string_view path, VectorLevel level) {
+  return kScans[static_cast<int>(UsableVectorLevel(level))](path);
 }
 
 SegmentSpan FindLastSegment(std::string_view path) {
-  static const Scan widest = WidestScan();
-  return widest(path);
+  return kScans[static_cast<int>(ActiveVectorLevel())](path);
 }
 
 }  // namespace tarvik::reading

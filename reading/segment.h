@@ -3,10 +3,14 @@
 // scan of the path that also tells whether a name takes the segment's bytes
 // as they are. The scan is a byte loop, or takes many bytes at a time where
 // the build and the processor allow (SSE2, AVX2, AVX-512 BW); every way
-// finds what the byte loop finds.
+// finds what the byte loop finds. It runs the widest way of this build no
+// wider than ActiveVectorLevel, or than a level named (tests compare them);
+// a level wider than BestVectorLevel runs as BestVectorLevel.
 
 #include <cstddef>
 #include <string_view>
+
+#include "reading/vector_level.h"
 
 namespace tarvik::reading {
 
@@ -29,16 +33,10 @@ struct SegmentSpan {
 // "%" and what Windows forbids, but for the "/" and "?" that end a segment.
 inline constexpr std::string_view kNotTakenAsIs = "%\\<>:\"|*";
 
-// The ways of scanning, the byte loop first, then by width.
-enum class SegmentScan { Bytes, Sse2, Avx2, Avx512Bw };
+// The span, found by the widest way no wider than `level`.
+SegmentSpan FindLastSegment(std::string_view path, VectorLevel level);
 
-// Whether this build on this processor can scan by `scan`.
-bool CanScan(SegmentScan scan);
-
-// The span, found by `scan`, which CanScan allows.
-SegmentSpan FindLastSegment(std::string_view path, SegmentScan scan);
-
-// The span, found by the widest scan that CanScan allows.
+// The span, found by the widest way no wider than ActiveVectorLevel.
 SegmentSpan FindLastSegment(std::string_view path);
 
 }  // namespace tarvik::reading

@@ -15,6 +15,7 @@
 #include "reading/reader.h"
 #include "reading/request.h"
 #include "reading/segment.h"
+#include "reading/vector_level.h"
 #include "reading/warnings.h"
 
 namespace tarvik::reading {
@@ -776,13 +777,13 @@ TEST(AppendRequest, EscapesWhatIsNotPrintableAsciiAndKeepsEscapes) {
 }
 
 TEST(FindLastSegment, FindsWhatTheByteLoopFindsWherever) {
-  std::vector<SegmentScan> scans;
-  for (const SegmentScan scan : {SegmentScan::Sse2, SegmentScan::Avx2, SegmentScan::Avx512Bw}) {
-    if (CanScan(scan)) scans.push_back(scan);
+  std::vector<VectorLevel> scans;
+  for (const VectorLevel level : kAllVectorLevels) {
+    if (level > VectorLevel::Bytes && level <= BestVectorLevel()) scans.push_back(level);
   }
   const auto check = [&](const std::string& path, const std::string& where) {
-    const SegmentSpan expected = FindLastSegment(path, SegmentScan::Bytes);
-    for (const SegmentScan scan : scans) {
+    const SegmentSpan expected = FindLastSegment(path, VectorLevel::Bytes);
+    for (const VectorLevel scan : scans) {
       ASSERT_EQ(FindLastSegment(path, scan), expected)
           << where << " scan " << static_cast<int>(scan);
     }
@@ -996,16 +997,15 @@ TEST(ByteClasses, EveryPathGivesTheBytewiseMasksWhereverTheTextEnds) {
   for (size_t size = 0; size <= text.size(); ++size) {
     const std::string_view part = std::string_view(text).substr(0, size);
     for (size_t at = 0; at <= size; ++at) {
-      for (const ByteClassPath path : kAllByteClassPaths) {
-        if (!HasByteClassPath(path)) continue;
-        ASSERT_EQ(Base64Bytes(part, at, path), Base64Bytes(part, at, ByteClassPath::Bytewise))
+      for (const VectorLevel path : kAllVectorLevels) {
+        if (path > BestVectorLevel()) continue;
+        ASSERT_EQ(Base64Bytes(part, at, path), Base64Bytes(part, at, VectorLevel::Bytes))
             << static_cast<int>(path) << " " << size << " " << at;
-        ASSERT_EQ(SeparatorStarts(part, at, path),
-                  SeparatorStarts(part, at, ByteClassPath::Bytewise))
+        ASSERT_EQ(SeparatorStarts(part, at, path), SeparatorStarts(part, at, VectorLevel::Bytes))
             << static_cast<int>(path) << " " << size << " " << at;
         const ByteMasks both = BothMasks(part, at, path);
-        ASSERT_EQ(both.base64, Base64Bytes(part, at, ByteClassPath::Bytewise));
-        ASSERT_EQ(both.separators, SeparatorStarts(part, at, ByteClassPath::Bytewise));
+        ASSERT_EQ(both.base64, Base64Bytes(part, at, VectorLevel::Bytes));
+        ASSERT_EQ(both.separators, SeparatorStarts(part, at, VectorLevel::Bytes));
       }
     }
   }
@@ -1024,8 +1024,8 @@ TEST(ByteClasses, SeparatorsStartWhereverAColonMayBeWritten) {
       {"%2F\\/\xEF\xBC\x8C\xEF\xBC", 0},
   };
   for (const auto& c : cases) {
-    for (const ByteClassPath path : kAllByteClassPaths) {
-      if (!HasByteClassPath(path)) continue;
+    for (const VectorLevel path : kAllVectorLevels) {
+      if (path > BestVectorLevel()) continue;
       EXPECT_EQ(SeparatorStarts(c.text, 0, path), c.starts) << c.text;
     }
   }
@@ -1068,6 +1068,15 @@ TEST(IsValidUtf8, AcceptsWellFormedTextOnly) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+}
+
+TEST(VectorLevel, ACapNarrowsTheLevelAndNeverWidensIt) {
+  const VectorLevel best = BestVectorLevel();
+  EXPECT_EQ(ActiveVectorLevel(), best);
+  CapVectorLevel(VectorLevel::Bytes);
+  EXPECT_EQ(ActiveVectorLevel(), VectorLevel::Bytes);
+  CapVectorLevel(VectorLevel::Avx512Bw);
+  EXPECT_EQ(ActiveVectorLevel(), best);
 }
 
 }  // namespace
