@@ -231,8 +231,7 @@ void Converter::Tell(const reading::Reading& reading, std::string_view input, lo
     messages.Append(line_);
   };
   for (const reading::Warning& warning : reading.warnings)
-    tell(warning,
-         reading::SeverityOf(warning.code) == reading::Severity::Note ? "note: " : "warning: ");
+    tell(warning, reading::LabelOf(warning.code));
   if (!reading.ok()) tell(*reading.error, "");
 }
 

@@ -72,6 +72,9 @@ OpenStatus ReadForHandoff(std::string_view link, const reading::ReadOptions& opt
   reading::Reading reading;
   reader.Read(link, reading);
   result.warnings.clear();
+  const auto labelled = [](const reading::Warning& warning) {
+    return std::string(reading::LabelOf(warning.code)) + reading::MessageOf(warning);
+  };
   if (!reading.ok()) {
     result.message = reading::MessageOf(*reading.error);
     return result.status = OpenStatus::Refused;
@@ -81,11 +84,11 @@ OpenStatus ReadForHandoff(std::string_view link, const reading::ReadOptions& opt
       result.message = "the link cannot be read whole: " + reading::MessageOf(warning);
       result.warnings.clear();
       for (const reading::Warning& other : reading.warnings) {
-        if (other != warning) result.warnings.push_back(reading::MessageOf(other));
+        if (other != warning) result.warnings.push_back(labelled(other));
       }
       return result.status = OpenStatus::Refused;
     }
-    result.warnings.push_back(reading::MessageOf(warning));
+    result.warnings.push_back(labelled(warning));
   }
   if (!reading::IsHandedOn(reading.bytes)) {
     result.message = "not an http, https or ftp address: " + Shown(reading.bytes);

@@ -31,8 +31,8 @@ enum class OpenStatus {
 
 struct OpenResult {
   OpenStatus status = OpenStatus::Opened;
-  // The reading's warnings, one line each, as reading/warnings.h renders them
-  // in English.
+  // The reading's warnings and notes, one line each, as reading/warnings.h
+  // renders them in English after their label ("warning: ", "note: ").
   std::vector<std::string> warnings;
   // Why nothing was opened; empty when it was.
   std::string message;

@@ -41,7 +41,7 @@ int OpenCommand(const Options& options, int error) {
   const OpenResult result = OpenLink(*options.open, read_options, options.downloader, charsets);
   std::vector<std::string> lines;
   for (const std::string& warning : result.warnings)
-    lines.push_back("warning: " + warning);
+    lines.push_back(warning);
   if (result.status != OpenStatus::Opened)
     lines.push_back("cannot open the link: " + result.message);
   WriteLines(error, "tarvik-cli: ", lines);

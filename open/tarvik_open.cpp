@@ -70,7 +70,7 @@ int Open(const std::string& link) {
   }
   std::string text = result.message;
   for (const std::string& warning : result.warnings)
-    text.append("\nwarning: ").append(warning);
+    text.append("\n").append(warning);
   Tell("Tarvik could not open the link", text, true);
   switch (result.status) {
     case cli::OpenStatus::Opened:

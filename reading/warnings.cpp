@@ -132,6 +132,10 @@ Severity SeverityOf(WarningCode code) {
   return index < kWarningCodeCount ? kEnglish[index].severity : Severity::Warning;
 }
 
+std::string_view LabelOf(WarningCode code) {
+  return SeverityOf(code) == Severity::Note ? "note: " : "warning: ";
+}
+
 std::string_view MessageTemplate(WarningCode code, Language language) {
   const auto index = static_cast<size_t>(code);
   if (index >= kWarningCodeCount) return {};

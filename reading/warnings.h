@@ -71,6 +71,9 @@ enum class Severity : unsigned char { Note, Warning };
 // The severity of `code`, a column of its English row.
 Severity SeverityOf(WarningCode code);
 
+// How a line of messages in English labels `code`: "note: " or "warning: ".
+std::string_view LabelOf(WarningCode code);
+
 struct Warning {
   Warning() = default;
   Warning(WarningCode warning_code) : code(warning_code) {}
