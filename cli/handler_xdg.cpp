@@ -66,18 +66,23 @@ std::string RecordPath() {
 }
 
 // "TYPE=A.desktop;B.desktop" lines: the user's defaults that registering
-// replaced.
-std::map<std::string, std::string> ReadRecord() {
-  std::map<std::string, std::string> record;
+// replaced; none where there is no record. False, with `reason`, where the
+// record is there and cannot be read: writing over it, or unregistering
+// without it, would lose those defaults for good.
+bool ReadRecord(std::map<std::string, std::string>& record, std::string& reason) {
+  record.clear();
   std::string text;
-  std::string reason;
-  if (ReadWholeFile(RecordPath(), text, reason) != FileRead::Read) return record;
+  const FileRead read = ReadWholeFile(RecordPath(), text, reason);
+  if (read == FileRead::Failed) {
+    reason = "cannot read the record of the handlers it replaced: " + reason;
+    return false;
+  }
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     const size_t equals = line.find('=');
     if (equals != line.npos) record[line.substr(0, equals)] = line.substr(equals + 1);
   }
-  return record;
+  return true;
 }
 
 // Replaces the file `path` by `text` as a whole, so that a reader sees the
@@ -285,7 +290,12 @@ bool RegisterHandler(bool /*force*/, std::vector<std::string>& report) {
     report.push_back(std::string(kDesktopFile) + " is not installed (looked in " + looked + ")");
     return false;
   }
-  std::map<std::string, std::string> record = ReadRecord();
+  std::map<std::string, std::string> record;
+  std::string reason;
+  if (!ReadRecord(record, reason)) {
+    report.push_back(reason);
+    return false;
+  }
   std::vector<std::string> command{"xdg-mime", "default", kDesktopFile};
   std::vector<std::string> before;
   for (const std::string& scheme : HandledSchemes()) {
@@ -306,7 +316,6 @@ bool RegisterHandler(bool /*force*/, std::vector<std::string>& report) {
     }
     command.push_back(type);
   }
-  std::string reason;
   if (!WriteRecord(record, reason) || !RunProgram(command, reason)) {
     report.push_back(reason);
     return false;
@@ -339,7 +348,12 @@ bool RegisterHandler(bool /*force*/, std::vector<std::string>& report) {
 }
 
 bool UnregisterHandler(std::vector<std::string>& report) {
-  std::map<std::string, std::string> record = ReadRecord();
+  std::map<std::string, std::string> record;
+  std::string record_reason;
+  if (!ReadRecord(record, record_reason)) {
+    report.push_back(record_reason);
+    return false;
+  }
   bool ok = true;
   for (const std::string& scheme : HandledSchemes()) {
     const std::string type = TypeOf(scheme);

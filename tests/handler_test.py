@@ -239,6 +239,22 @@ class Handler(unittest.TestCase):
         self.assertIn(b"thunder: handled by other.desktop again", result.stdout)
         self.assertEqual(mimeapps.read_text(), listed)
 
+    def test_a_record_that_cannot_be_read_stops_both_and_changes_nothing(self):
+        home = self.home
+        # A folder where the record of replaced handlers belongs: opened, it
+        # cannot be read, as a file without permission could not be.
+        (home.config / "tarvik" / "previous-handlers").mkdir()
+        before = home.defaults()
+        for command in ("--register-handler", "--unregister-handler"):
+            with self.subTest(command=command):
+                result = home.run(CLI, command)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(b"cannot read the record of the handlers it replaced: ",
+                              result.stderr)
+                self.assertEqual(home.defaults(), before)
+                self.assertEqual((home.config / "mimeapps.list").read_text(),
+                                 home.mimeapps_before)
+
     def test_refused_links_open_nothing_and_say_why(self):
         home = self.home
         self.assertEqual(home.run(CLI, "--register-handler").returncode, 0)
@@ -273,6 +289,21 @@ class Handler(unittest.TestCase):
         notes = home.take(home.notes)
         self.assertEqual(len(notes), 1)
         self.assertIn("Base64 text lacks its padding", notes[0][-1])
+
+    def test_charset_the_host_settled_is_told_as_a_note(self):
+        home = self.home
+        home.configure("downloader = command\ncommand = args-recorder {uri}\n")
+        # "你好" in GBK, which is also valid Big5 and EUC: the .cn host settles it.
+        address = b"http://dl.example.cn/\xc4\xe3\xba\xc3.txt"
+        result = self.open("qqdl://" + base64.b64encode(address).decode())
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b"tarvik-cli: note: name read as GBK, the charset of its host's country",
+                      result.stderr)
+        self.assertNotIn(b"warning:", result.stderr)
+        self.assertEqual(home.take(home.arguments), [["http://dl.example.cn/%C4%E3%BA%C3.txt"]])
+        notes = home.take(home.notes)
+        self.assertEqual(len(notes), 1)
+        self.assertIn("note: name read as GBK", notes[0][-1])
 
     def test_aria2c_fetches_the_request_under_its_readable_name(self):
         home = self.home
