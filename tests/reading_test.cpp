@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -988,24 +990,39 @@ TEST(Extractor, FindsLinksWhereverAPostHoldsThem) {
 }
 
 TEST(ByteClasses, EveryPathGivesTheBytewiseMasksWhereverTheTextEnds) {
-  // The bytes the classes tell apart, in an order that puts each after each.
+  // The bytes the classes tell apart, in an order that puts each after each;
+  // and a draw of only the bytes that separators are made of, where a path
+  // that takes the wrong bytes for those after a first one is soon caught.
   const std::string bytes = ":%3\\uU\xEF\xBC\x9A&#aAzZ09+/-_= \x80\xFF";
-  std::string text;
+  std::string ordered;
   for (size_t i = 0; i < 200; ++i)
-    text += bytes[(i * 7 + i / bytes.size()) % bytes.size()];
-  text[150] = '\0';
-  for (size_t size = 0; size <= text.size(); ++size) {
-    const std::string_view part = std::string_view(text).substr(0, size);
-    for (size_t at = 0; at <= size; ++at) {
-      for (const VectorLevel path : kAllVectorLevels) {
-        if (path > BestVectorLevel()) continue;
-        ASSERT_EQ(Base64Bytes(part, at, path), Base64Bytes(part, at, VectorLevel::Bytes))
-            << static_cast<int>(path) << " " << size << " " << at;
-        ASSERT_EQ(SeparatorStarts(part, at, path), SeparatorStarts(part, at, VectorLevel::Bytes))
-            << static_cast<int>(path) << " " << size << " " << at;
-        const ByteMasks both = BothMasks(part, at, path);
-        ASSERT_EQ(both.base64, Base64Bytes(part, at, VectorLevel::Bytes));
-        ASSERT_EQ(both.separators, SeparatorStarts(part, at, VectorLevel::Bytes));
+    ordered += bytes[(i * 7 + i / bytes.size()) % bytes.size()];
+  ordered[150] = '\0';
+  const std::string_view few = "%3\\u\xEF\xBC\x9A";
+  std::string drawn;
+  uint32_t state = 1;
+  for (size_t i = 0; i < 200; ++i) {
+    state = state * 1103515245 + 12345;
+    drawn += few[(state >> 16) % few.size()];
+  }
+  for (const std::string& text : {ordered, drawn}) {
+    for (size_t size = 0; size <= text.size(); ++size) {
+      // In a block of its own size, so that AddressSanitizer reports a read
+      // past the text's end.
+      const std::unique_ptr<char[]> own(new char[size]);
+      std::memcpy(own.get(), text.data(), size);
+      const std::string_view part(own.get(), size);
+      for (size_t at = 0; at <= size; ++at) {
+        for (const VectorLevel path : kAllVectorLevels) {
+          if (path > BestVectorLevel()) continue;
+          ASSERT_EQ(Base64Bytes(part, at, path), Base64Bytes(part, at, VectorLevel::Bytes))
+              << static_cast<int>(path) << " " << size << " " << at;
+          ASSERT_EQ(SeparatorStarts(part, at, path), SeparatorStarts(part, at, VectorLevel::Bytes))
+              << static_cast<int>(path) << " " << size << " " << at;
+          const ByteMasks both = BothMasks(part, at, path);
+          ASSERT_EQ(both.base64, Base64Bytes(part, at, VectorLevel::Bytes));
+          ASSERT_EQ(both.separators, SeparatorStarts(part, at, VectorLevel::Bytes));
+        }
       }
     }
   }
