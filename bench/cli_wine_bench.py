@@ -83,7 +83,7 @@ def main():
 
     median = {name: statistics.median(values) for name, values in times.items()}
     print(f"{cli_bench.LINKS} links; {args.rounds} rounds, median [min-max]; "
-          f"native capped at {args.path}")
+          f"native capped at {args.path} (the widest path up to it that this processor runs)")
     for index, exe in enumerate(args.exes):
         if len(args.exes) > 1:
             print(f"  exe {index + 1}: {exe}")
