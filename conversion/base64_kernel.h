@@ -194,6 +194,13 @@ inline void CopyAtMost32(unsigned char* out, const unsigned char* in, uint32_t s
   }
 }
 
+// The vector registers of SSE: eight in 32-bit builds.
+#if defined(__x86_64__)
+constexpr int kSseRegisters = 16;
+#else
+constexpr int kSseRegisters = 8;
+#endif
+
 // Sixteen characters, twelve bytes: the SSSE3 path, and the short texts of
 // the AVX2 path (VEX-encoded there).
 struct V128 {
@@ -202,9 +209,12 @@ struct V128 {
   using Constants = CandidateRanges;
   using Classified = Reg;
   static constexpr uint32_t kChars = 16;
-  // One block at a time: with the sixteen registers of SSE, more in flight
-  // only spill the constants (Zen 4: 7.2 against 7.7 GB/s with four).
-  static constexpr uint32_t kInFlight = 1;
+  // Two blocks at a time where SSE has sixteen registers: the pack's
+  // constants become memory operands, which cost the loop less than the wait
+  // for one block's operations (Zen 3: 1 MiB 1.06 x as fast as one at a
+  // time); four spill the ranges' constants too (Zen 4: 7.2 GB/s against 7.7
+  // with one). With eight, one.
+  static constexpr uint32_t kInFlight = kSseRegisters >= 16 ? 2 : 1;
   static constexpr bool kMasked = false;
   // StoreLoose writes sixteen bytes for twelve: a fifth group's room.
   static constexpr uint32_t kLooseSlack = 1;
