@@ -28,6 +28,11 @@ constexpr size_t kWindowSize = 1 << 20;
 constexpr size_t kStretch = kWindowSize / 2;
 // Read past a stretch with it: the line cut at its end, mostly.
 constexpr size_t kTail = 1 << 12;
+// The system copies a file into memory several times as fast where the
+// file's bytes and their place in memory lie alike within 64 bytes (Zen 3:
+// a fifth of the time): windows start on 64 bytes, and so does the reading
+// of each stretch but the first, a few bytes before the stretch.
+constexpr size_t kAlignment = 64;
 // A read that brings this much tells of input that comes faster than one
 // thread converts: another worker starts, up to the number asked for.
 constexpr size_t kBusyRead = 1 << 15;
@@ -70,6 +75,11 @@ class BlockOutput final : public Output {
   std::string buffer_;
 };
 
+// Gives back a window.
+struct AlignedDelete {
+  void operator()(char* bytes) const { ::operator delete[](bytes, std::align_val_t{kAlignment}); }
+};
+
 struct Block {
   // The worker that reads into it.
   unsigned owner = 0;
@@ -79,7 +89,8 @@ struct Block {
   // What reading brought: whole lines from `lines_begin` to `lines_end`, the
   // last perhaps without its line break at the end of the input, `lines` of
   // them from number `first_number` on.
-  std::unique_ptr<char[]> window{new char[kWindowSize]};
+  std::unique_ptr<char[], AlignedDelete> window{
+      new (std::align_val_t{kAlignment}) char[kWindowSize]};
   size_t lines_begin = 0;
   size_t lines_end = 0;
   long long lines = 0;
@@ -417,15 +428,20 @@ struct LinePool::State {
     block.index = next_index++;
     block.numbered = false;
     const char* const window = block.window.get();
-    const size_t before = block.index == 0 ? 0 : 1;
+    const long long stretch_start = start + static_cast<long long>(block.index * kStretch);
+    // The byte before the stretch tells whether a line starts at its first;
+    // the reading starts at most 63 bytes before that one.
+    const size_t before =
+        block.index == 0 ? 0 : static_cast<size_t>(stretch_start - 1) % kAlignment + 1;
     const size_t stretch_end = before + kStretch;
-    const long long from =
-        start + static_cast<long long>(block.index * kStretch) - static_cast<long long>(before);
+    const long long from = stretch_start - static_cast<long long>(before);
     size_t filled = 0;
     Why read = ReadInto(block, from, stretch_end + kTail, filled);
     size_t begin = 0;
     if (before > 0) {
-      const void* found = std::memchr(window, '\n', std::min(filled, stretch_end - 1));
+      const size_t first = before - 1;
+      const size_t last = std::min(filled, stretch_end - 1);
+      const void* found = first < last ? std::memchr(window + first, '\n', last - first) : nullptr;
       begin = found ? static_cast<size_t>(static_cast<const char*>(found) - window) + 1 : filled;
     }
     size_t end = begin;
