@@ -221,13 +221,28 @@ constexpr int kCommon = 0;    // GB2312 level 1, Big5's frequent block, kana, JI
 constexpr int kUncommon = 2;  // the other ideographs of a standard, its extensions
 constexpr int kRare = 5;      // symbols, half-width kana, the rows of other scripts
 constexpr int kInvalid = -1;  // not a character of the charset as every platform reads it
+// Marks the cost of a letter of Latin, Greek or Cyrillic beyond ASCII in an
+// East Asian charset's rows for them. Alone such a letter is as unlikely a
+// reading as any rare character, but where the reading's letters make
+// words, as LettersOf judges them, the bytes are that script's text in the
+// charset ("Привет" in GBK's Cyrillic row): their cost is taken back.
+constexpr int kLetter = 1 << 8;
+// Marks the cost of kana in a Korean charset's rows for them: Japanese
+// written in it, where the reading holds no Hangul.
+constexpr int kKoreanKana = 1 << 9;
+constexpr int kMarks = kLetter | kKoreanKana;
 
 // A reading of bytes as one charset: what its characters cost, and how many
 // of them lie beyond ASCII.
 struct Judged {
   int cost = 0;
+  // The parts of `cost` that characters marked kLetter and kKoreanKana
+  // make.
+  int letter_cost = 0;
+  int kana_cost = 0;
   int characters = 0;
   bool kana = false;
+  bool hangul = false;
   // UTF-8 only: whether the reading is convincing whatever others make of
   // the bytes.
   bool convincing = false;
@@ -241,7 +256,8 @@ int JisRowCost(int row) {
   if (row >= 16 && row <= 47) return kCommon;    // level 1 kanji
   if (row >= 48 && row <= 84) return kUncommon;  // level 2 kanji
   if (row == 2 || row == 13 || (row >= 89 && row <= 92)) return kUncommon;  // signs, vendor rows
-  if (row >= 6 && row <= 8) return kRare;  // Greek, Cyrillic, box drawing
+  if (row == 6 || row == 7) return kRare | kLetter;                         // Greek, Cyrillic
+  if (row == 8) return kRare;                                               // box drawing
   return kInvalid;
 }
 
@@ -268,7 +284,10 @@ int Gb18030Cost(const unsigned char* p, const unsigned char* end, size_t& length
   if (lead == 0xA9 && trail == 0x60) return kCommon;
   if (lead < 0xA1) return kUncommon;
   if (trail < 0xA1) return lead <= 0xA9 ? kRare : kUncommon;
-  if (lead == 0xA8 && trail <= 0xBA) return kCommon;   // pinyin: Latin letters with tones
+  if (lead == 0xA8 && trail <= 0xBA) return kCommon;  // pinyin: Latin letters with tones
+  const bool greek = lead == 0xA6 && (trail <= 0xB8 || (trail >= 0xC1 && trail <= 0xD8));
+  const bool cyrillic = lead == 0xA7 && (trail <= 0xC1 || (trail >= 0xD1 && trail <= 0xF1));
+  if (greek || cyrillic || (lead == 0xA8 && trail <= 0xC0)) return kRare | kLetter;
   if (lead == 0xA1 || lead == 0xA3) return kCommon;    // punctuation, full-width ASCII
   if (lead == 0xA4 || lead == 0xA5) return kCommon;    // kana: GB2312 has JIS X 0208's rows
   if (lead == 0xA2) return kUncommon;                  // numbers
@@ -286,7 +305,8 @@ int Big5Cost(const unsigned char* p, const unsigned char* end, size_t& length) {
   const unsigned trail = p[1];
   if (lead < 0xA1 || lead > 0xF9) return kInvalid;
   if (trail < 0x40 || (trail > 0x7E && trail < 0xA1) || trail == 0xFF) return kInvalid;
-  if (lead == 0xA1) return kCommon;  // punctuation
+  if (lead == 0xA1) return kCommon;                                                // punctuation
+  if (lead == 0xA3 && trail >= 0x44 && trail <= 0x73) return kUncommon | kLetter;  // Greek
   if (lead <= 0xA3) return kUncommon;
   if (lead < 0xC6 || (lead == 0xC6 && trail <= 0x7E)) return kCommon;
   if (lead <= 0xC8) return kInvalid;  // not characters in code page 950
@@ -320,7 +340,10 @@ int EucJpCost(const unsigned char* p, const unsigned char* end, size_t& length) 
   if (p[0] == 0x8E) return p[1] >= 0xA1 && p[1] <= 0xDF ? kRare : kInvalid;
   if (p[0] == 0x8F) {
     length = 3;
-    return end - p >= 3 && high(p[1]) && high(p[2]) ? kUncommon : kInvalid;
+    if (end - p < 3 || !high(p[1]) || !high(p[2])) return kInvalid;
+    // JIS X 0212's rows 6-7 hold more Greek and Cyrillic, 9-11 Latin letters.
+    const int row = p[1] - 0xA0;
+    return row == 6 || row == 7 || (row >= 9 && row <= 11) ? kUncommon | kLetter : kUncommon;
   }
   if (!high(p[0]) || !high(p[1])) return kInvalid;
   return JisRowCost(p[0] - 0xA0);
@@ -342,6 +365,11 @@ int EucKrCost(const unsigned char* p, const unsigned char* end, size_t& length) 
   }
   if (lead == 0xA1 || lead == 0xA3) return kCommon;    // punctuation, full-width ASCII
   if (lead == 0xA2 || lead == 0xA4) return kUncommon;  // signs, the letters of Hangul
+  const bool greek = lead == 0xA5 && ((trail >= 0xC1 && trail <= 0xD8) || trail >= 0xE1);
+  const bool cyrillic = lead == 0xAC && (trail <= 0xC1 || (trail >= 0xD1 && trail <= 0xF1));
+  const bool latin = (lead == 0xA8 || lead == 0xA9) && trail <= 0xB0;
+  if (greek || cyrillic || latin) return kRare | kLetter;
+  if (lead == 0xAA || lead == 0xAB) return kRare | kKoreanKana;  // hiragana, katakana
   if (lead <= 0xAC) return kRare;
   if (lead >= 0xB0 && lead <= 0xC8) return kCommon;
   if (lead >= 0xCA && lead <= 0xFD) return kUncommon;
@@ -385,7 +413,9 @@ bool JudgeBytes(Charset charset, std::string_view& bytes, bool open_end, Judged&
       bytes = bytes.substr(0, static_cast<size_t>(p - begin));
       return true;
     }
-    judged.cost += cost;
+    judged.cost += cost & ~kMarks;
+    if ((cost & kLetter) != 0) judged.letter_cost += cost & ~kMarks;
+    if ((cost & kKoreanKana) != 0) judged.kana_cost += cost & ~kMarks;
     ++judged.characters;
     p += length;
   }
@@ -510,6 +540,7 @@ void JudgeText(std::string_view text, Judged& judged) {
     }
     scripts |= script;
     judged.kana = judged.kana || script == kKana;
+    judged.hangul = judged.hangul || script == kHangul;
     mixed = mixed || (scripts != (kHan | kKana) && (scripts & (scripts - 1)) != 0);
   }
   end_word();
@@ -695,9 +726,10 @@ CharsetChoice ChooseFor(std::string_view bytes, bool open_end, std::string_view 
     Judged judged;
     std::string_view whole = bytes;
     if (!JudgeBytes(legacy.charset, whole, open_end, judged)) continue;
-    // Its text can only cost more: past every margin, it can neither win
-    // nor be named.
-    if (best >= 0 && judged.cost - best > kUncommon) continue;
+    // Its text can only cost more, but for letters that make words: past
+    // every margin, it can neither win nor be named.
+    if (best >= 0 && judged.cost - judged.letter_cost - judged.kana_cost - best > kUncommon)
+      continue;
     switch (charsets.ToUtf8(legacy.charset, whole, reading)) {
       case Converted::Done:
         break;
@@ -710,8 +742,11 @@ CharsetChoice ChooseFor(std::string_view bytes, bool open_end, std::string_view 
         candidates[count++] = {legacy.charset, judged.cost};
         continue;
     }
+    if (judged.letter_cost > 0 && LettersOf(reading) == Letters::Words)
+      judged.cost -= judged.letter_cost;
     Judged by_text;
     JudgeText(reading, by_text);
+    if (!by_text.hangul) judged.cost -= judged.kana_cost;
     judged.cost += by_text.cost;
     judged.kana = by_text.kana;
     if (consider(legacy.charset, judged)) text.swap(reading);

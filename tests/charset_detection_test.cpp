@@ -219,6 +219,33 @@ TEST(ChooseCharset, ReadsWordsOfOtherScriptsAsUtf8) {
   }
 }
 
+// Words of Latin, Greek or Cyrillic letters and Japanese kana in the rows
+// that East Asian charsets keep for them: each character alone is rare
+// there, but together they are text of that script. Each is read in its
+// charset, or with a warning that names it.
+TEST(ChooseCharset, ReadsWordsInAnotherScriptsRowsRightOrNamesTheirCharset) {
+  const char* const names[] = {
+      "Привет.mp4", "Москва 2024.avi",    "ΑΘΗΝΑ.zip",
+      "Straße.pdf", "となりのトトロ.mkv", "[HD]ワンピース 01.mp4",
+  };
+  platform::SystemCharsets charsets;
+  for (const char* name : names) {
+    const std::string utf8 = std::string("http://dl.example.com/files/") + name;
+    for (const LegacyCharset& legacy : kLegacyCharsets) {
+      std::string file;
+      if (charsets.FromUtf8(legacy.charset, utf8, file) != Converted::Done) continue;
+      std::string text;
+      const CharsetChoice choice = ChooseCharset(file, charsets, text);
+      const Charset* const others = choice.others;
+      const bool right = choice.charset == legacy.charset && text == utf8;
+      const bool named = std::find(others, others + choice.other_count, legacy.charset) !=
+                         others + choice.other_count;
+      EXPECT_TRUE(right || named) << name << " in " << legacy.name << " read as "
+                                  << NameOf(choice.charset) << ": " << text;
+    }
+  }
+}
+
 TEST(ChooseCharset, JudgesALongAddressByItsFirstPartAndReadsAllOfIt) {
   platform::SystemCharsets charsets;
   std::string many;

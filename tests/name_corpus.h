@@ -19,7 +19,8 @@ struct Group {
   std::string_view country;
   std::vector<std::string_view> names;
   // Charsets made for another language, which hold these names only by
-  // chance (Chinese in EUC-KR's Hanja): measured, not required to read.
+  // chance, among their rarer characters (Chinese in EUC-KR's Hanja, signs
+  // of Latin-1 in its rows of symbols): measured, not required to read.
   std::vector<reading::Charset> foreign = {};
 };
 
@@ -93,9 +94,7 @@ inline const std::vector<Group>& Groups() {
       {"Latin, Greek, Cyrillic",
        "",
        {"café", "résumé", "Müller", "Ærø", "São Paulo", "naïve", "Beyoncé", "Mötley Crüe",
-        "Sigur Rós", "Björk", "Dvořák", "Łódź", "Ελληνικά", "Привет", "Straße"},
-       {reading::Charset::Gbk, reading::Charset::Big5, reading::Charset::ShiftJis,
-        reading::Charset::EucJp, reading::Charset::EucKr}},
+        "Sigur Rós", "Björk", "Dvořák", "Łódź", "Ελληνικά", "Привет", "Straße"}},
       {"Latin-1 signs and short accented words",
        "",
        {"µTorrent", "100°C", "né", "été", "Ça va", "año", "© 2024", "½", "24×7", "x²", "Ø"},
