@@ -224,23 +224,34 @@ TEST(ChooseCharset, ReadsWordsOfOtherScriptsAsUtf8) {
 // there, but together they are text of that script. Each is read in its
 // charset, or with a warning that names it.
 TEST(ChooseCharset, ReadsWordsInAnotherScriptsRowsRightOrNamesTheirCharset) {
-  const char* const names[] = {
-      "Привет.mp4", "Москва 2024.avi",    "ΑΘΗΝΑ.zip",
-      "Straße.pdf", "となりのトトロ.mkv", "[HD]ワンピース 01.mp4",
+  const std::vector<Charset> every = {Charset::Gbk, Charset::Big5, Charset::ShiftJis,
+                                      Charset::EucJp, Charset::EucKr};
+  const struct {
+    const char* name;
+    std::vector<Charset> written;
+  } cases[] = {
+      {"Привет.mp4", every},
+      {"Москва 2024.avi", every},
+      {"ΑΘΗΝΑ.zip", every},
+      // Not EUC-JP: its ß is in JIS X 0212, which Windows writes in a form
+      // of its own (code page 20932, trail bytes below 0x80).
+      {"Straße.pdf", {Charset::Gbk, Charset::EucKr}},
+      {"となりのトトロ.mkv", every},
+      {"[HD]ワンピース 01.mp4", every},
   };
   platform::SystemCharsets charsets;
-  for (const char* name : names) {
+  for (const auto& [name, written] : cases) {
     const std::string utf8 = std::string("http://dl.example.com/files/") + name;
-    for (const LegacyCharset& legacy : kLegacyCharsets) {
+    for (const Charset charset : written) {
       std::string file;
-      if (charsets.FromUtf8(legacy.charset, utf8, file) != Converted::Done) continue;
+      if (charsets.FromUtf8(charset, utf8, file) != Converted::Done) continue;
       std::string text;
       const CharsetChoice choice = ChooseCharset(file, charsets, text);
       const Charset* const others = choice.others;
-      const bool right = choice.charset == legacy.charset && text == utf8;
-      const bool named = std::find(others, others + choice.other_count, legacy.charset) !=
-                         others + choice.other_count;
-      EXPECT_TRUE(right || named) << name << " in " << legacy.name << " read as "
+      const bool right = choice.charset == charset && text == utf8;
+      const bool named =
+          std::find(others, others + choice.other_count, charset) != others + choice.other_count;
+      EXPECT_TRUE(right || named) << name << " in " << NameOf(charset) << " read as "
                                   << NameOf(choice.charset) << ": " << text;
     }
   }

@@ -94,7 +94,11 @@ inline const std::vector<Group>& Groups() {
       {"Latin, Greek, Cyrillic",
        "",
        {"café", "résumé", "Müller", "Ærø", "São Paulo", "naïve", "Beyoncé", "Mötley Crüe",
-        "Sigur Rós", "Björk", "Dvořák", "Łódź", "Ελληνικά", "Привет", "Straße"}},
+        "Sigur Rós", "Björk", "Dvořák", "Łódź", "Ελληνικά", "Привет", "Straße"},
+       // EUC-JP holds their accented letters in JIS X 0212, which Windows
+       // (code page 20932) writes in a form of its own, with trail bytes
+       // below 0x80.
+       {reading::Charset::EucJp}},
       {"Latin-1 signs and short accented words",
        "",
        {"µTorrent", "100°C", "né", "été", "Ça va", "año", "© 2024", "½", "24×7", "x²", "Ø"},
