@@ -5,11 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "reading/ascii_range.h"
 #include "reading/forms.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tarvik::reading {
 namespace {
@@ -34,44 +31,7 @@ bool AllAscii(std::string_view bytes) {
 }  // namespace
 
 bool IsPrintableAscii(std::string_view bytes) {
-  const char* const p = bytes.data();
-  const size_t size = bytes.size();
-  // Blocks taken with no exit before the end, the last one overlapping the
-  // block before it.
-#if defined(__SSE2__)
-  if (size >= 16) {
-    // Moved up by 0x60, the bytes 0x20-0x7E become -128 to -34 as signed
-    // bytes, and every other byte lies above that.
-    const __m128i up = _mm_set1_epi8(0x60);
-    const __m128i highest = _mm_set1_epi8(-34);
-    __m128i outside = _mm_setzero_si128();
-    const auto take = [&](size_t at) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      outside = _mm_or_si128(outside, _mm_cmpgt_epi8(_mm_add_epi8(block, up), highest));
-    };
-    for (size_t at = 0; at + 16 < size; at += 16)
-      take(at);
-    take(size - 16);
-    return _mm_movemask_epi8(outside) == 0;
-  }
-#endif
-  if (size < 8) {
-    return std::all_of(p, p + size, [](char c) { return c >= 0x20 && c <= 0x7E; });
-  }
-  // Eight bytes at a time: a byte below 0x20 borrows into its high bit when
-  // 0x20 is taken away, a byte above 0x7E has its high bit set once 1 is
-  // added.
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  uint64_t high_bits = 0;
-  const auto take = [&](size_t at) {
-    uint64_t word;
-    std::memcpy(&word, p + at, 8);
-    high_bits |= ((word - 0x20 * kOnes) & ~word) | (word + kOnes) | word;
-  };
-  for (size_t at = 0; at + 8 < size; at += 8)
-    take(at);
-  take(size - 8);
-  return (high_bits & 0x80 * kOnes) == 0;
+  return AllBytesWithin<0x20, 0x7E>(bytes);
 }
 
 namespace {

@@ -4,10 +4,7 @@
 #include <array>
 #include <iterator>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "reading/ascii_range.h"
 #include "reading/characters.h"
 #include "reading/forms.h"
 #include "reading/segment.h"
@@ -271,28 +268,7 @@ void NameFromSegment(std::string_view address, std::string_view segment, Charset
 namespace request_detail {
 
 bool IsKeptWhole(std::string_view bytes) {
-  const char* const p = bytes.data();
-  const size_t size = bytes.size();
-#if defined(__SSE2__)
-  if (size >= 16) {
-    // Moved up by 0x5F, the bytes 0x21-0x7E become -128 to -35 as signed
-    // bytes, and every other byte lies above that.
-    const __m128i up = _mm_set1_epi8(0x5F);
-    const __m128i highest = _mm_set1_epi8(-35);
-    const __m128i percent = _mm_set1_epi8('%');
-    __m128i outside = _mm_setzero_si128();
-    const auto take = [&](size_t at) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      outside = _mm_or_si128(outside, _mm_cmpgt_epi8(_mm_add_epi8(block, up), highest));
-      outside = _mm_or_si128(outside, _mm_cmpeq_epi8(block, percent));
-    };
-    for (size_t at = 0; at + 16 < size; at += 16)
-      take(at);
-    take(size - 16);
-    return _mm_movemask_epi8(outside) == 0;
-  }
-#endif
-  return std::all_of(p, p + size, [](char c) { return kKept[static_cast<unsigned char>(c)]; });
+  return AllBytesWithin<0x21, 0x7E, '%'>(bytes);
 }
 
 }  // namespace request_detail

@@ -733,21 +733,36 @@ TEST_F(ReaderTest, TakesTheShortWayOnlyWhereItReadsTheSame) {
   }
 }
 
-TEST(IsPrintableAscii, FindsAnyOtherByteWherever) {
-  EXPECT_TRUE(IsPrintableAscii(""));
-  for (size_t length = 1; length <= 40; ++length) {
-    std::string bytes(length, ' ');
-    for (size_t i = 0; i < length; ++i)
-      bytes[i] = static_cast<char>(0x20 + (i * 7) % 0x5F);
-    EXPECT_TRUE(IsPrintableAscii(bytes)) << length;
-    for (size_t at = 0; at < length; ++at) {
-      const char kept = bytes[at];
-      for (int value = 0; value < 256; ++value) {
-        bytes[at] = static_cast<char>(value);
-        EXPECT_EQ(IsPrintableAscii(bytes), value >= 0x20 && value <= 0x7E)
-            << "length " << length << " at " << at << " byte " << value;
+// Each look for a range of ASCII, on texts of every length that its blocks
+// of bytes take, with every byte value at every place.
+TEST(AllBytesWithin, FindsAnyOtherByteWherever) {
+  const struct {
+    const char* name;
+    bool (*all_within)(std::string_view);
+    bool (*within)(int);
+  } looks[] = {
+      {"IsPrintableAscii", IsPrintableAscii, [](int c) { return c >= 0x20 && c <= 0x7E; }},
+      {"IsKeptWhole", request_detail::IsKeptWhole,
+       [](int c) { return c >= 0x21 && c <= 0x7E && c != '%'; }},
+  };
+  for (const auto& look : looks) {
+    EXPECT_TRUE(look.all_within("")) << look.name;
+    for (size_t length = 1; length <= 40; ++length) {
+      std::string bytes(length, ' ');
+      for (size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<char>(0x21 + (i * 7) % 0x5E);
+      for (char& c : bytes)
+        c = c == '%' ? '&' : c;
+      EXPECT_TRUE(look.all_within(bytes)) << look.name << " length " << length;
+      for (size_t at = 0; at < length; ++at) {
+        const char kept = bytes[at];
+        for (int value = 0; value < 256; ++value) {
+          bytes[at] = static_cast<char>(value);
+          EXPECT_EQ(look.all_within(bytes), look.within(value))
+              << look.name << " length " << length << " at " << at << " byte " << value;
+        }
+        bytes[at] = kept;
       }
-      bytes[at] = kept;
     }
   }
 }
