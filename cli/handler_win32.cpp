@@ -134,6 +134,26 @@ std::wstring ClassKey(const std::string& scheme) {
 }
 
 constexpr wchar_t kClasses[] = L"Software\\Classes";
+
+// The program that the user chose for `scheme` in Windows' default apps
+// (Windows 8 and later), where it is not tarvik-open.exe: that choice wins
+// over the scheme's own key, and only the user can change it (Windows
+// checks a hash of it). Its class name, and its command where it has one;
+// empty where there is no such choice, or it runs tarvik-open.exe (the
+// scheme's own key, once registered, among them).
+std::wstring ChosenOver(const std::string& scheme, std::wstring& command) {
+  const std::wstring path =
+      L"Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\" + Wide(scheme) +
+      L"\\UserChoice";
+  std::wstring chosen;
+  if (!ReadString(HKEY_CURRENT_USER, path, L"ProgId", chosen) || chosen.empty()) return {};
+  const std::wstring command_key = L"Software\\Classes\\" + chosen + L"\\shell\\open\\command";
+  command.clear();
+  if (!ReadString(HKEY_CURRENT_USER, command_key, nullptr, command))
+    ReadString(HKEY_LOCAL_MACHINE, command_key, nullptr, command);
+  if (IsOurs(command)) return {};
+  return chosen;
+}
 constexpr wchar_t kDescriptionMark[] = L", opened by Tarvik";
 
 bool IsOurDescription(const std::wstring& text) {
@@ -280,6 +300,16 @@ bool RegisterHandler(bool force, std::vector<std::string>& report) {
         !WriteString(key + L"\\DefaultIcon", nullptr, L"\"" + program + L"\",0", reason) ||
         !WriteString(command_key, nullptr, command, reason)) {
       report.push_back(scheme + ": " + reason);
+      ok = false;
+      continue;
+    }
+    std::wstring chosen_command;
+    if (const std::wstring chosen = ChosenOver(scheme, chosen_command); !chosen.empty()) {
+      report.push_back(scheme + ": registered: " + Narrow(command) + "; but Windows opens " +
+                       scheme + " links with " + Narrow(chosen) +
+                       (chosen_command.empty() ? "" : " (" + Narrow(chosen_command) + ")") +
+                       ", the user's choice in Settings > Apps > Default apps: choose " +
+                       Narrow(kProgram) + " there for " + scheme);
       ok = false;
       continue;
     }

@@ -262,6 +262,32 @@ class TarvikOpen(unittest.TestCase):
         self.assertEqual(wine.keys(USER_CLASSES + "thunder"), full)
         self.assertIsNone(wine.keys(TARVIK_KEY))
 
+    def test_a_default_app_the_user_chose_is_told_and_not_taken_for_ours(self):
+        wine = self.wine
+        choices = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\Shell\\Associations\\" \
+                  "UrlAssociations\\"
+        for key in [USER_CLASSES + scheme for scheme in SCHEMES] + [
+                TARVIK_KEY, USER_CLASSES + "QQDownload.Url"] + [choices + s for s in SCHEMES]:
+            wine.delete(key)
+            self.addCleanup(wine.delete, key)
+        # Another downloader's class, chosen for qqdl; thunder's own key,
+        # chosen for thunder, is Tarvik's once registered.
+        wine.reg("add", USER_CLASSES + "QQDownload.Url\\shell\\open\\command", "/ve", "/d",
+                 FOREIGN, "/f")
+        wine.reg("add", choices + "qqdl\\UserChoice", "/v", "ProgId", "/d", "QQDownload.Url", "/f")
+        wine.reg("add", choices + "thunder\\UserChoice", "/v", "ProgId", "/d", "thunder", "/f")
+        _, text, status, _ = self.shown("Tarvik: registering", "/register")
+        self.assertIn("qqdl: registered: %s; but Windows opens qqdl links with QQDownload.Url (%s), "
+                      "the user's choice in Settings > Apps > Default apps: choose "
+                      "tarvik-open.exe there for qqdl" % (self.command, FOREIGN), text)
+        self.assertIn("thunder: registered: " + self.command, text)
+        self.assertNotIn("Windows opens thunder", text)
+        self.assertEqual(status, 5)
+        # The keys are written all the same: they count once the user
+        # chooses Tarvik.
+        self.assertEqual(wine.keys(USER_CLASSES + "qqdl\\shell\\open\\command"),
+                         {"": {"(Default)": ("REG_SZ", self.command)}})
+
     def test_wine_start_reaches_the_recorder_through_the_machine_wide_keys(self):
         key = MACHINE_CLASSES + "thunder"
         self.assertIsNone(self.wine.keys(key), "the prefix already has a thunder handler")
