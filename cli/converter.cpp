@@ -270,7 +270,10 @@ bool Converter::WriteEveryday(std::string_view input, Output& out) {
                                              ? reading::Charset::Raw
                                              : reading::Charset::Utf8;
         reading::NameFile(address, charset, charsets_, name_);
-        if (name_.shortened) return false;
+        // A name in escapes of other bytes is in the charset that the full
+        // way decides.
+        if (name_.shortened || (name_.beyond_ascii && options_.charset == reading::Charset::Auto))
+          return false;
       }
       WriteRequest(address, out);
       return true;

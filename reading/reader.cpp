@@ -121,12 +121,16 @@ void Reader::Clear(Reading& reading) {
 
 // The short way is the full way for the inputs on which each of its steps
 // has nothing to do: no wrapper, no repair, nothing to warn of, and no
-// charset to decide (an everyday link's address is printable ASCII; an
-// address is taken as it stands).
+// charset to decide (an everyday link's address is printable ASCII, and
+// under Auto its name is not written in escapes of other bytes; an address
+// is taken as it stands).
 void Reader::Read(std::string_view input, Reading& reading) {
   GiveBackLeftOver(input.size(), reading);
   if (!IsLegacy(options_.charset)) {
     const Charset charset = options_.charset == Charset::Raw ? Charset::Raw : Charset::Utf8;
+    const auto decided = [&](std::string_view address) {
+      return options_.charset != Charset::Auto || !IsNamedInEscapes(address);
+    };
     // Taken as one form, an input is an everyday link of that form's own, or
     // an everyday address where that form is Plain: either reads alike with
     // the prefix dropped by count, and holds nothing to unwrap.
@@ -136,7 +140,8 @@ void Reader::Read(std::string_view input, Reading& reading) {
     if (const ConverterField field = links
                                          ? ReadEverydayLink(input, options_.strict, room_, address)
                                          : ConverterField::Plain;
-        field != ConverterField::Plain && (!options_.from || *options_.from == field)) {
+        field != ConverterField::Plain && (!options_.from || *options_.from == field) &&
+        decided(address)) {
       Clear(reading);
       reading.form = field;
       reading.bytes.assign(address);
@@ -144,7 +149,7 @@ void Reader::Read(std::string_view input, Reading& reading) {
       return;
     }
     if (addresses && IsEverydayAddress(input) &&
-        (options_.charset != Charset::Utf8 || IsValidUtf8(input))) {
+        (options_.charset != Charset::Utf8 || IsValidUtf8(input)) && decided(input)) {
       Clear(reading);
       reading.given = input;
       reading.bytes.assign(input);
@@ -435,7 +440,21 @@ void Reader::ShowAddress(Reading& reading) {
       }
       break;
     case Charset::Auto: {
-      const CharsetChoice choice = ChooseCharset(bytes, charsets_, reading.converted);
+      // A name written in escapes ("%D6%D0.zip") is decided as its bytes,
+      // with the rest of the address: the address is shown with its
+      // escapes, and the name read in the charset decided. Where no charset
+      // reads them, the address is decided as it stands.
+      std::string whole;
+      const bool named_in_escapes = WithNameDecoded(bytes, whole);
+      CharsetChoice choice;
+      if (named_in_escapes) {
+        choice = ChooseCharset(whole, charsets_, reading.converted);
+        if (IsLegacy(choice.charset) &&
+            charsets_.ToUtf8(choice.charset, bytes, reading.converted) != Converted::Done)
+          choice.charset = Charset::Raw;
+      }
+      if (!named_in_escapes || choice.charset == Charset::Raw)
+        choice = ChooseCharset(bytes, charsets_, reading.converted);
       if (choice.charset != Charset::Raw) {
         if (choice.charset == Charset::Utf8) reading.converted.clear();
         reading.charset = choice.charset;

@@ -242,6 +242,14 @@ void ReplaceUnsafe(std::string& name, bool ascii, std::string& room) {
   name.swap(room);
 }
 
+// Sets `whole` to `address` with `segment`, a part of it, replaced by
+// `decoded`.
+void Splice(std::string_view address, std::string_view segment, std::string_view decoded,
+            std::string& whole) {
+  const size_t start = static_cast<size_t>(segment.data() - address.data());
+  whole.assign(address, 0, start).append(decoded).append(address.substr(start + segment.size()));
+}
+
 // Sets `name.text` to `segment`, of `address`, decoded, readable and with
 // what no name should hold replaced.
 void NameFromSegment(std::string_view address, std::string_view segment, Charset charset,
@@ -249,18 +257,33 @@ void NameFromSegment(std::string_view address, std::string_view segment, Charset
   std::string& text = name.text;
   DecodeSegment(segment, text, name.room);
   const bool ascii = IsPrintableAscii(text);
+  name.beyond_ascii = !ascii;
   if (!ascii) {
     if (charset == Charset::Auto) {
       // The address's one decision, with the name's escapes decoded in place.
-      const size_t start = static_cast<size_t>(segment.data() - address.data());
-      std::string& whole = name.room;
-      whole.assign(address, 0, start).append(text).append(address.substr(start + segment.size()));
+      Splice(address, segment, text, name.room);
       std::string unused;
-      charset = ChooseCharset(whole, charsets, unused).charset;
+      charset = ChooseCharset(name.room, charsets, unused).charset;
     }
     MakeReadable(text, charset, charsets, name.room);
   }
   ReplaceUnsafe(text, ascii, name.room);
+}
+
+// The last path segment that a file of `address` is named from, with what
+// browsers leave out of an address taken out first (into `taken_out`, which
+// the segment then lies in); empty where a query picks what a script serves.
+std::string_view NamingSegment(std::string_view address, std::string& taken_out, bool& as_is) {
+  // Rare: most addresses have nothing to take out, and are not copied.
+  if (HoldsUrlWhitespace(address)) {
+    taken_out.assign(address);
+    TakeOutUrlWhitespace(taken_out);
+    address = taken_out;
+  }
+  bool query = false;
+  const std::string_view segment = LastSegment(address, query, as_is);
+  if (query && ServesByQuery(segment)) return {};
+  return segment;
 }
 
 }  // namespace
@@ -300,20 +323,11 @@ void TakeOutUrlWhitespace(std::string& address) {
 void NameFile(std::string_view address, Charset charset, Charsets& charsets, FileName& name) {
   std::string& text = name.text;
   name.shortened = false;
-  // Rare: most addresses have nothing to take out, and are not copied.
+  name.beyond_ascii = false;
   std::string taken_out;
-  if (HoldsUrlWhitespace(address)) {
-    taken_out.assign(address);
-    TakeOutUrlWhitespace(taken_out);
-    address = taken_out;
-  }
-  bool query = false;
   bool as_is = false;
-  const std::string_view segment = LastSegment(address, query, as_is);
-  if (query && ServesByQuery(segment)) {
-    text.clear();
-    return;
-  }
+  const std::string_view segment = NamingSegment(address, taken_out, as_is);
+  if (!taken_out.empty()) address = taken_out;
   // Windows drops trailing dots and blanks, which leaves "." and ".." empty.
   // A segment taken as it is has nothing to decode, read or replace, and is
   // copied once, as the name; a long one is read in pieces all the same, as
@@ -332,6 +346,41 @@ void NameFile(std::string_view address, Charset charset, Charsets& charsets, Fil
     Shorten(text, name.room);
     name.shortened = true;
   }
+}
+
+namespace {
+
+// Sets `segment` to the segment that names `address`'s file (see
+// NamingSegment) and `text` to its bytes decoded, where its escapes decode
+// to bytes above 0x7F; else returns false.
+bool DecodedNameOf(std::string_view& address, std::string& taken_out, std::string_view& segment,
+                   std::string& text) {
+  if (address.find('%') == std::string_view::npos) return false;
+  bool as_is = false;
+  segment = NamingSegment(address, taken_out, as_is);
+  if (!taken_out.empty()) address = taken_out;
+  if (as_is || segment.find('%') == std::string_view::npos) return false;
+  std::string room;
+  DecodeSegment(segment, text, room);
+  return std::any_of(text.begin(), text.end(), IsHighByte);
+}
+
+}  // namespace
+
+bool IsNamedInEscapes(std::string_view address) {
+  std::string taken_out;
+  std::string_view segment;
+  std::string text;
+  return DecodedNameOf(address, taken_out, segment, text);
+}
+
+bool WithNameDecoded(std::string_view address, std::string& whole) {
+  std::string taken_out;
+  std::string_view segment;
+  std::string text;
+  if (!DecodedNameOf(address, taken_out, segment, text)) return false;
+  Splice(address, segment, text, whole);
+  return true;
 }
 
 std::string FileNameOf(std::string_view address, Charset charset, Charsets& charsets) {

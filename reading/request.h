@@ -110,6 +110,8 @@ struct FileName {
   std::string text;
   // Whether it was cut in the middle to kLongestFileName bytes.
   bool shortened = false;
+  // Whether its bytes, decoded, go beyond printable ASCII.
+  bool beyond_ascii = false;
   std::string room;
 };
 
@@ -133,6 +135,15 @@ struct FileName {
 // ("down.php?id=123", "get?file=7"): the server's Content-Disposition names
 // that file better than the script's name does.
 void NameFile(std::string_view address, Charset charset, Charsets& charsets, FileName& name);
+
+// Sets `whole` to `address` with the escapes of the name that NameFile gives
+// it decoded in place, and returns true, where they decode to bytes above
+// 0x7F; else returns false and leaves `whole` as it was. A name written in
+// escapes ("%D6%D0.zip") is in a charset all the same: that of the address
+// read with them decoded.
+bool WithNameDecoded(std::string_view address, std::string& whole);
+// Whether WithNameDecoded finds such a name in `address`.
+bool IsNamedInEscapes(std::string_view address);
 
 // NameFile's name, for callers that make one at a time.
 std::string FileNameOf(std::string_view address, Charset charset, Charsets& charsets);

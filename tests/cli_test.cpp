@@ -437,6 +437,18 @@ TEST(Converter, WritesExactRequestsAndReadableNamesForDownloaders) {
        "http://a.b/invoice%E2%80%AEfdp.exe",
        "http://a.b/invoice%E2%80%AEfdp.exe\n  out=invoice_fdp.exe\n"},
       {{"--to", "aria2"}, "http://a.b/NUL.txt", "http://a.b/NUL.txt\n  out=_NUL.txt\n"},
+      // A link's name written in escapes reads in its charset, and warns as
+      // it would in its bytes; an address given as it is keeps them.
+      {{"--to", "aria2"},
+       BuildLink(F::Qqdl, "http://a.b/%D6%D0%CE%C4.txt"),
+       "http://a.b/%D6%D0%CE%C4.txt\n  out=" + kUtf8Name + "\n"},
+      {{"--to", "aria2"},
+       "http://a.b/%D6%D0%CE%C4.txt",
+       "http://a.b/%D6%D0%CE%C4.txt\n  out=%D6%D0%CE%C4.txt\n"},
+      {{"--to", "aria2"},
+       BuildLink(F::Thunder, "http://a.b/%C4%E3%BA%C3.txt"),
+       "http://a.b/%C4%E3%BA%C3.txt\n  out=\xE4\xBD\xA0\xE5\xA5\xBD.txt\n",
+       "line 7: warning: name read as GBK; it may be Big5, EUC-JP, EUC-KR\n"},
       // The name reads as its address does: "né" in UTF-8 is also the GBK
       // bytes of "n茅", which a name read apart from its Chinese path takes.
       {{"--to", "aria2"},

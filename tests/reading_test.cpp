@@ -608,6 +608,45 @@ TEST_F(ReaderTest, ReadsEachCharsetAndSaysWhenItIsUnsure) {
   }
 }
 
+// A name written in escapes is in a charset all the same: the one decided
+// for the address with them decoded. The address is shown as it is, with
+// its escapes; the name is read in that charset, and warns as a name in its
+// bytes would.
+TEST_F(ReaderTest, ReadsANameWrittenInEscapesInItsCharset) {
+  const struct {
+    std::string address;
+    std::string name;
+    Warnings warnings;
+    std::string shown = "";  // where it is not the address as it is
+  } cases[] = {
+      {"http://a.b/%D6%D0%CE%C4.rar", "中文.rar", {}},
+      {"http://a.b/%d6%d0%ce%c4.rar?x=1", "中文.rar", {}},
+      {"http://a.b/%C4%E3%BA%C3.txt",
+       "你好.txt",
+       {"name read as GBK; it may be Big5, EUC-JP, EUC-KR"}},
+      {"http://dl.example.cn/%C4%E3%BA%C3.txt",
+       "你好.txt",
+       {"name read as GBK, the charset of its host's country; it may be Big5, EUC-JP, EUC-KR"}},
+      {"http://a.b/%B9%71%BC%76.mp4", "電影.mp4", {}},
+      {"http://a.b/%E4%B8%AD%E6%96%87.rar", "中文.rar", {}},
+      // The folder's bytes and the name's escapes are one address's.
+      {"http://a.b/\xD6\xD0\xCE\xC4/%C4%E3%BA%C3.txt",
+       "你好.txt",
+       {},
+       "http://a.b/中文/%C4%E3%BA%C3.txt"},
+      // Bytes that no charset reads keep their escapes, as before.
+      {"http://a.b/caf%E9.txt", "caf%E9.txt", {}},
+      // Escapes elsewhere count for nothing.
+      {"http://a.b/%D6%D0/a.txt", "a.txt", {}},
+  };
+  for (const auto& c : cases) {
+    const Reading reading = Read(BuildLink(F::Thunder, c.address));
+    EXPECT_EQ(reading.Text(), c.shown.empty() ? c.address : c.shown) << c.address;
+    EXPECT_EQ(FileNameOf(reading.bytes, reading.charset, charsets_), c.name) << c.address;
+    EXPECT_EQ(MessagesOf(reading), c.warnings) << c.address;
+  }
+}
+
 TEST_F(ReaderTest, WritesAPlainAddressInTheChosenCharset) {
   const struct {
     std::string address;
