@@ -86,12 +86,14 @@ void AppendQuoted(std::string& out, std::string_view input) {
 
 }  // namespace
 
-Converter::Converter(const Options& options, reading::Charsets& charsets)
+Converter::Converter(const Options& options, reading::Charsets& charsets, RowNotes* rows)
     : options_(options),
       charsets_(charsets),
       read_options_{options.from, options.charset, options.strict},
       reader_(read_options_, charsets),
-      batch_(read_options_, charsets),
+      batch_(read_options_, charsets,
+             rows ? reading::Duplicates::Given : reading::Duplicates::Counted),
+      rows_(rows),
       to_field_(FieldOf(options.to)),
       // The short way writes without checking what the link carries.
       short_way_(((to_field_ && CarriesEveryAddress(*to_field_)) || options.to == OutputForm::Uri ||
@@ -155,6 +157,12 @@ void Converter::Prepare(reading::Reading& reading) {
 }
 
 void Converter::Row(reading::BatchRow& row) {
+  const uint64_t before = failures_;
+  WriteRow(row);
+  if (rows_) rows_->Written(row, failures_ - before);
+}
+
+void Converter::WriteRow(reading::BatchRow& row) {
   if (row.state == reading::RowState::Converted) Prepare(row.reading);
   Tell(row.reading, row.input, row.line, *messages_);
   if (row.state == reading::RowState::Converted && row.reading.ok()) {

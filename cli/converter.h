@@ -23,12 +23,27 @@
 
 namespace tarvik::cli {
 
+// Where a converter that gives duplicates tells of each row it wrote.
+class RowNotes {
+ public:
+  // `row` has been written: its output and messages are what came since the
+  // last call; `failures` of them, as Convert counts them.
+  virtual void Written(const reading::BatchRow& row, uint64_t failures) = 0;
+
+ protected:
+  ~RowNotes() = default;
+};
+
 class Converter : private reading::BatchSink {
  public:
   // Keeps `options` by reference: it must outlive the converter, so a
-  // temporary is refused.
-  Converter(const Options& options, reading::Charsets& charsets);
-  Converter(const Options&& options, reading::Charsets& charsets) = delete;
+  // temporary is refused. With `rows`, --extract writes the row of every
+  // link and address found, duplicates too, and tells `rows` of each: a
+  // converter that has converted the inputs before them settles which are
+  // written (Take).
+  Converter(const Options& options, reading::Charsets& charsets, RowNotes* rows = nullptr);
+  Converter(const Options&& options, reading::Charsets& charsets,
+            RowNotes* rows = nullptr) = delete;
 
   // Converts one input (an argument, or a line of input without its line
   // break), numbered `number`. Output lines go to `out`, each ending in "\n";
@@ -43,8 +58,18 @@ class Converter : private reading::BatchSink {
   // link joins two sources. Returns as Convert.
   uint64_t Finish(Output& out, Output& messages);
 
+  // With --extract: whether a link that may go on in the next input is held.
+  bool holding() const { return batch_.holding(); }
+  // With --extract, without `rows`: whether a row that a converter with
+  // `rows` wrote, for the inputs after those this one has converted, is
+  // written (reading::Batch::Take).
+  bool Take(reading::RowState state, std::string_view address) {
+    return batch_.Take(state, address);
+  }
+
  private:
   void Row(reading::BatchRow& row) override;
+  void WriteRow(reading::BatchRow& row);
   // Before `reading` is written: adds the warnings (or, under --strict, the
   // error) for the links written that cannot carry its address (with --to
   // all and --strict, keeps them in uncarried_ instead), and for --to aria2
@@ -67,6 +92,7 @@ class Converter : private reading::BatchSink {
   reading::Reader reader_;
   reading::Reading reading_;
   reading::Batch batch_;
+  RowNotes* const rows_;
   // Where the rows of the batch go during a call, and how many failed.
   Output* out_ = nullptr;
   Output* messages_ = nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -117,6 +118,24 @@ struct Block {
   std::vector<Message> messages;
   uint64_t failures = 0;
   size_t longest_output = 0;
+
+  // With --extract: each row found, with the line of the block it was found
+  // in (from 0), where its output and messages end, and its failures; the
+  // lines after which a link was held; the lines up to the last after which
+  // none was (those after it may go on into the next block), and where the
+  // line after them starts.
+  struct Row {
+    long long line = 0;
+    reading::RowState state = reading::RowState::Converted;
+    std::string address;
+    size_t output_end = 0;
+    size_t messages_end = 0;
+    uint64_t failures = 0;
+  };
+  std::vector<Row> rows;
+  std::vector<long long> held_after;
+  long long found_lines = 0;
+  size_t found_end = 0;
 };
 
 // A Converter's messages, noted with the place they came in the output.
@@ -132,6 +151,25 @@ class MessageNotes final : public Output {
   }
 
   Block& block_;
+};
+
+// A Converter's rows, noted with the line they were found in and where
+// their output and messages end.
+class RowMarks final : public RowNotes {
+ public:
+  Block* block = nullptr;
+  long long line = 0;
+
+ private:
+  void Written(const reading::BatchRow& row, uint64_t failures) override {
+    Block::Row& noted = block->rows.emplace_back();
+    noted.line = line;
+    noted.state = row.state;
+    noted.address.assign(row.reading.bytes);
+    noted.output_end = block->output.size();
+    noted.messages_end = block->messages.size();
+    noted.failures = failures;
+  }
 };
 
 // The lines of `text`, the last perhaps without its line break. Counted in
@@ -268,6 +306,110 @@ void ConvertBlock(Block& block, Converter& converter, Numbering& numbering) {
   }
 }
 
+// Finds the rows of the lines of `block`, with `converter`, which gives
+// duplicates, as in a text that starts with them; numbered first: a row's
+// messages name its line. False where memory ran out: the lines from where
+// no link was last held on are left to SettleBlock, and the converter may
+// still hold one.
+bool FindRows(Block& block, Converter& converter, RowMarks& marks, Numbering& numbering) {
+  numbering.Wait(block);
+  block.output.TakeBack(0);
+  block.messages.clear();
+  block.rows.clear();
+  block.held_after.clear();
+  block.found_lines = 0;
+  block.found_end = 0;
+  block.failures = 0;
+  block.longest_output = 0;
+  MessageNotes notes(block);
+  marks.block = &block;
+  const std::string_view lines(block.window.get() + block.lines_begin,
+                               block.lines_end - block.lines_begin);
+  try {
+    long long k = 0;
+    for (size_t start = 0; start < lines.size(); ++k) {
+      const size_t end = std::min(lines.find('\n', start), lines.size());
+      marks.line = k;
+      notes.line_start = block.output.size();
+      converter.Convert(WithoutCarriageReturn(lines.substr(start, end - start)),
+                        block.first_number + k, block.output, notes);
+      block.longest_output = std::max(block.longest_output, block.output.size() - notes.line_start);
+      start = std::min(end + 1, lines.size());
+      if (converter.holding()) {
+        block.held_after.push_back(k);
+      } else {
+        block.found_lines = k + 1;
+        block.found_end = start;
+      }
+    }
+    // The link held at the end is found again in order; the next block
+    // starts with none.
+    marks.line = k;
+    converter.Finish(block.output, notes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// Writes what finding the rows of `block` wrote, settled by the sink's
+// converter as if it read the lines in order: it converts the lines at the
+// block's start while it holds a link from the block before, or finding
+// held one, then takes each row found after those up to found_lines that is
+// no duplicate, then converts the rest. False once output has failed.
+bool SettleBlock(Block& block, BlockSink& sink) {
+  Converter& in_order = sink.InOrder();
+  const std::string_view lines(block.window.get() + block.lines_begin,
+                               block.lines_end - block.lines_begin);
+  long long k = 0;
+  size_t start = 0;
+  const auto convert = [&] {
+    const size_t end = std::min(lines.find('\n', start), lines.size());
+    const std::string_view line = WithoutCarriageReturn(lines.substr(start, end - start));
+    start = std::min(end + 1, lines.size());
+    return sink.Input(line, block.first_number + k++);
+  };
+  size_t held = 0;
+  const auto finding_held_after = [&](long long line) {
+    while (held < block.held_after.size() && block.held_after[held] < line)
+      ++held;
+    return held < block.held_after.size() && block.held_after[held] == line;
+  };
+  while (k < block.lines && (in_order.holding() || (k > 0 && finding_held_after(k - 1)))) {
+    if (!convert()) return false;
+  }
+  if (k < block.found_lines) {
+    Output& out = sink.out();
+    // Output failed is told where a line with messages starts, as by
+    // WriteBlock.
+    long long checked = -1;
+    for (size_t i = 0; i < block.rows.size() && block.rows[i].line < block.found_lines; ++i) {
+      const Block::Row& row = block.rows[i];
+      if (row.line < k || !in_order.Take(row.state, row.address)) continue;
+      size_t at = i > 0 ? block.rows[i - 1].output_end : 0;
+      size_t message = i > 0 ? block.rows[i - 1].messages_end : 0;
+      if (message < row.messages_end && row.line != checked) {
+        checked = row.line;
+        if (!sink.ok()) return false;
+      }
+      for (; message < row.messages_end; ++message) {
+        out.Append(block.output.text(at, block.messages[message].at));
+        at = block.messages[message].at;
+        sink.messages().Append(block.messages[message].text);
+      }
+      out.Append(block.output.text(at, row.output_end));
+      block.failures += row.failures;
+    }
+    k = block.found_lines;
+    start = block.found_end;
+  }
+  while (k < block.lines) {
+    if (!convert()) return false;
+  }
+  sink.EndBlock();
+  return sink.ok();
+}
+
 // Writes what converting `block` wrote, as converting its lines one at a
 // time writes it: a line's messages and output in their order, and after a
 // failed write nothing from the next line on. False once output has failed.
@@ -311,7 +453,9 @@ struct LinePool::State {
   // stops.
   void Work(unsigned me) {
     platform::SystemCharsets charsets;
-    Converter converter(options, charsets);
+    RowMarks marks;
+    std::optional<Converter> converter;
+    converter.emplace(options, charsets, options.extract ? &marks : nullptr);
     for (;;) {
       std::unique_ptr<Block> block = TakeBlock(me);
       if (!(in_file ? ReadFileBlock(*block) : ReadStreamBlock(*block))) {
@@ -319,7 +463,11 @@ struct LinePool::State {
         return;
       }
       numbering.Counted(*block);
-      ConvertBlock(*block, converter, numbering);
+      if (!options.extract) {
+        ConvertBlock(*block, *converter, numbering);
+      } else if (!FindRows(*block, *converter, marks, numbering)) {
+        converter.emplace(options, charsets, &marks);
+      }
       Converted(std::move(block));
     }
   }
@@ -510,7 +658,8 @@ struct LinePool::State {
       lock.unlock();
       // Numbered by now: every block before it has been counted.
       const bool dropped = written->dropped;
-      if (!dropped && !failed) failed = !WriteBlock(*written, sink);
+      if (!dropped && !failed)
+        failed = !(options.extract ? SettleBlock(*written, sink) : WriteBlock(*written, sink));
       if (written->longest_output > kBlockSize) written->output.Release();
       lock.lock();
       if (!dropped) stop.failures += written->failures;

@@ -23,14 +23,23 @@
 // whenever a read brings 32 KiB or more (a whole stretch, of a file), up to
 // the number asked for.
 //
-// No state goes from one line to the next: --extract, which joins links
-// broken across lines and writes each address once, is not for this pool.
+// With --extract, which joins links broken across lines and writes each
+// address once, each worker finds the rows of its block as if the text
+// started there, duplicates too, and notes after which lines it held a link
+// that may go on. What depends on the lines before is settled as each block
+// is written, by the sink's own converter, which has read every line before
+// in order: it takes each row found that is no duplicate of those before,
+// and converts itself the lines that finding could not settle, those at the
+// block's start while it holds a link from the block before (until neither
+// it nor the finding holds one) and those at the block's end from where the
+// finding last held none.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "cli/converter.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/text_input.h"
@@ -57,6 +66,13 @@ class BlockSink {
   virtual bool ok() = 0;
   // Writes what has gathered, at the end of each block.
   virtual void EndBlock() = 0;
+
+  // With --extract: the converter that has converted every line before the
+  // block being written, in order.
+  virtual Converter& InOrder() = 0;
+  // Converts line `number` on it, as the lines one at a time are, and
+  // writes it; false once output has failed.
+  virtual bool Input(std::string_view line, long long number) = 0;
 };
 
 class LinePool {

@@ -143,15 +143,15 @@ class MessageOutput final : public Output {
   std::string pending_;
 };
 
-// Where -j asks for more than one thread and no line holds state for the
-// next, the lines of each FILE and of standard input are converted on a
-// LinePool, which writes through this session while it reads.
+// Where -j asks for more than one thread, the lines of each FILE and of
+// standard input are converted on a LinePool, which writes through this
+// session while it reads (and with --extract settles them on its converter).
 class Session final : public BlockSink {
  public:
   Session(const Options& options, int output, int error)
       : converter_(options, charsets_), out_(output), messages_(error, out_) {
     const unsigned jobs = options.jobs > 0 ? options.jobs : std::thread::hardware_concurrency();
-    if (jobs > 1 && !options.extract) {
+    if (jobs > 1) {
       pool_ = std::make_unique<LinePool>(options, jobs, *this);
       // A pool writes a block at a time; from a pipe of 64 KiB, its reader
       // would wake for each eighth of one.
@@ -160,7 +160,7 @@ class Session final : public BlockSink {
   }
 
   // Converts one input numbered `number`; false once output has failed.
-  bool Input(std::string_view text, long long number) {
+  bool Input(std::string_view text, long long number) override {
     out_.StartInput();
     try {
       failures_ += converter_.Convert(text, number, out_, messages_);
@@ -206,6 +206,7 @@ class Session final : public BlockSink {
 
   MessageOutput& messages() override { return messages_; }
   Output& out() override { return out_; }
+  Converter& InOrder() override { return converter_; }
 
   int Status() {
     out_.Flush();

@@ -227,8 +227,11 @@ bool MayHoldRows(std::string_view line, uint64_t first_block, bool may_hold_colo
   return false;
 }
 
-Batch::Batch(const ReadOptions& options, Charsets& charsets)
-    : options_(options), reader_(options_, charsets), extractor_(options.from) {}
+Batch::Batch(const ReadOptions& options, Charsets& charsets, Duplicates duplicates)
+    : options_(options),
+      duplicates_(duplicates),
+      reader_(options_, charsets),
+      extractor_(options.from) {}
 
 void Batch::Feed(std::string_view line, long long number, BatchSink& sink) {
   sink_ = &sink;
@@ -261,8 +264,11 @@ void Batch::ReadText(std::string_view text, BatchSink& sink) {
 
 void Batch::Link(FoundLink& link) {
   // A page gives a link again where its text is the link: read the same, it
-  // is a duplicate.
-  if (link.text == last_link_ && link.guessed == last_guessed_ && !last_link_.empty()) {
+  // is a duplicate, and its address was seen. (So a batch that gives
+  // duplicates need not tell, and could not: the link before may be one
+  // that the lines before make part of another.)
+  if (duplicates_ == Duplicates::Counted && link.text == last_link_ &&
+      link.guessed == last_guessed_ && !last_link_.empty()) {
     ++counts_.duplicates;
     return;
   }
@@ -331,29 +337,35 @@ void Batch::LineWithoutLink(std::string_view line, long long number, uint64_t fi
 }
 
 void Batch::Give(std::string_view input, long long line, RowState state) {
-  switch (state) {
-    case RowState::Converted:
-      if (!converted_.Insert(reading_.bytes)) {
-        ++counts_.duplicates;
-        return;
-      }
-      ++counts_.converted;
-      break;
-    case RowState::Incomplete:
-      if (converted_.Contains(reading_.bytes) || !incomplete_.Insert(reading_.bytes)) {
-        ++counts_.duplicates;
-        return;
-      }
-      ++counts_.incomplete;
-      break;
-    case RowState::Failed:
-      if (reading_.ok() && reading_.bytes.empty() && reading_.warnings.empty())
-        reading_.warnings.emplace_back(WarningCode::NoAddress);
-      ++counts_.failed;
-      break;
-  }
+  if (state == RowState::Failed && reading_.ok() && reading_.bytes.empty() &&
+      reading_.warnings.empty())
+    reading_.warnings.emplace_back(WarningCode::NoAddress);
+  if (duplicates_ == Duplicates::Counted && !Take(state, reading_.bytes)) return;
   BatchRow row{line, state, input, reading_};
   sink_->Row(row);
+}
+
+bool Batch::Take(RowState state, std::string_view address) {
+  switch (state) {
+    case RowState::Converted:
+      if (!converted_.Insert(address)) {
+        ++counts_.duplicates;
+        return false;
+      }
+      ++counts_.converted;
+      return true;
+    case RowState::Incomplete:
+      if (converted_.Contains(address) || !incomplete_.Insert(address)) {
+        ++counts_.duplicates;
+        return false;
+      }
+      ++counts_.incomplete;
+      return true;
+    case RowState::Failed:
+      ++counts_.failed;
+      return true;
+  }
+  return true;
 }
 
 }  // namespace tarvik::reading

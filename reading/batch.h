@@ -23,6 +23,10 @@
 // A converted address seen before is a duplicate, counted and given no row;
 // so is an incomplete one seen before in either state. Failed rows are all
 // given. Other lines with text are counted as lines without a link.
+//
+// Parts of a text may be read on several threads at once: a batch that gives
+// duplicates (Duplicates::Given) gives every row, and the batch that has read
+// the text up to where those rows stand settles them, in order, with Take.
 
 #include <cstdint>
 #include <string>
@@ -79,11 +83,17 @@ bool MayHoldRows(std::string_view line);
 // line may hold a ":".
 bool MayHoldRows(std::string_view line, uint64_t first_block, bool may_hold_colon);
 
+enum class Duplicates {
+  Counted,  // counted and given no row
+  Given,    // every row given, and none counted (lines without a link are)
+};
+
 class Batch : private FoundSink {
  public:
   // `options.from`, where given, keeps the links of that form only (and
   // reads every address as it reads links: the dialog's way).
-  Batch(const ReadOptions& options, Charsets& charsets);
+  Batch(const ReadOptions& options, Charsets& charsets,
+        Duplicates duplicates = Duplicates::Counted);
 
   // Reads line `number` of a text (without its line break); gives `sink`
   // the rows it completes. A link that may go on in the next line waits for
@@ -97,6 +107,14 @@ class Batch : private FoundSink {
   // its line break), numbered from 1, then Finish.
   void ReadText(std::string_view text, BatchSink& sink);
 
+  // Whether a link that may go on in the next line waits for it.
+  bool holding() const { return extractor_.holding(); }
+
+  // Whether a row in `state` of `address`, which a batch that gives
+  // duplicates gave for the lines after those this one has read, is to be
+  // given: as Feed decides it for a row of its own, and counted so.
+  bool Take(RowState state, std::string_view address);
+
   const BatchCounts& counts() const { return counts_; }
 
  private:
@@ -107,6 +125,7 @@ class Batch : private FoundSink {
   void Give(std::string_view input, long long line, RowState state);
 
   ReadOptions options_;
+  const Duplicates duplicates_;
   Reader reader_;
   Reading reading_;
   Extractor extractor_;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/system_charsets.h"
 #include "reading/batch.h"
+#include "reading/lines.h"
 
 namespace tarvik::reading {
 namespace {
@@ -17,16 +20,21 @@ struct Result {
   BatchCounts counts;
 };
 
+// Keeps each row given, as Rows show it, with its state and address.
+struct Collect final : BatchSink {
+  Rows rows;
+  std::vector<std::pair<RowState, std::string>> keys;
+  void Row(BatchRow& row) override {
+    const char* state = "C ";
+    if (row.state == RowState::Incomplete) state = "I ";
+    if (row.state == RowState::Failed) state = "F ";
+    rows.push_back(state + std::string(row.state == RowState::Failed ? "" : row.reading.Text()));
+    keys.emplace_back(row.state, row.reading.bytes);
+  }
+};
+
 Result RowsOf(std::string_view text, bool strict = false) {
-  struct Collect final : BatchSink {
-    Rows rows;
-    void Row(BatchRow& row) override {
-      const char* state = "C ";
-      if (row.state == RowState::Incomplete) state = "I ";
-      if (row.state == RowState::Failed) state = "F ";
-      rows.push_back(state + std::string(row.state == RowState::Failed ? "" : row.reading.Text()));
-    }
-  } collect;
+  Collect collect;
   const ReadOptions options{std::nullopt, Charset::Auto, strict};
   platform::SystemCharsets charsets;
   Batch batch(options, charsets);
@@ -255,6 +263,57 @@ TEST(Batch, CountsEachStateDuplicatesAndOtherLines) {
   EXPECT_EQ(result.counts.failed, 1u);
   EXPECT_EQ(result.counts.duplicates, 4u);
   EXPECT_EQ(result.counts.other_lines, 2u);
+}
+
+TEST(Batch, TakesTheRowsOfABatchThatGivesDuplicatesAsItsOwn) {
+  // Texts whose rows repeat an address, or a link, across a line: each is
+  // cut before every line at which no link waits for the next, the lines
+  // before read by one batch, the rest by one that gives duplicates, whose
+  // rows the first takes.
+  const std::string guessed = "qqdl://aHR0cDovL2EuYi9kb3duLnBo\ncD9pZD0x\n";
+  const std::string whole = "thunder://QUFodHRwOi8vYS5iL2Rvd24ucGhaWg==\n";
+  const std::string failed = "thunder://QUFaWg==\n";
+  const std::string texts[] = {
+      kQq + "\n" + kQq + "\n<a href=\"" + kQq + "\">" + kQq + "</a>\n" + kQq,
+      guessed + guessed + whole + guessed + whole,
+      failed + kQq + "\n" + failed + kQq + "\n" + kQqAddress + "\n" + kRay + "\n",
+      "Files:\n" + Thunder("see ", "\n  ") + "\nthunder:/" + kThunder + "\n" + failed +
+          Thunder("", "") + "\n\nthunder:/" + kThunder + "\n" + kAddress,
+  };
+  const ReadOptions options{std::nullopt, Charset::Auto, false};
+  platform::SystemCharsets charsets;
+  for (const std::string& text : texts) {
+    Collect expected;
+    Batch reference(options, charsets);
+    reference.ReadText(text, expected);
+    std::vector<std::string_view> lines;
+    ForEachLine(text, [&](std::string_view line, long long) { lines.push_back(line); });
+    for (size_t cut = 0; cut <= lines.size(); ++cut) {
+      Collect got;
+      Batch before(options, charsets);
+      for (size_t i = 0; i < cut; ++i)
+        before.Feed(lines[i], static_cast<long long>(i + 1), got);
+      if (before.holding()) continue;
+      Collect given;
+      Batch after(options, charsets, Duplicates::Given);
+      for (size_t i = cut; i < lines.size(); ++i)
+        after.Feed(lines[i], static_cast<long long>(i + 1), given);
+      after.Finish(given);
+      for (size_t i = 0; i < given.keys.size(); ++i) {
+        if (before.Take(given.keys[i].first, given.keys[i].second))
+          got.rows.push_back(given.rows[i]);
+      }
+      EXPECT_EQ(got.rows, expected.rows) << text << "\ncut before line " << cut + 1;
+      const BatchCounts& counts = before.counts();
+      const BatchCounts& reference_counts = reference.counts();
+      EXPECT_EQ(std::make_tuple(counts.converted, counts.incomplete, counts.failed,
+                                counts.duplicates, counts.other_lines + after.counts().other_lines),
+                std::make_tuple(reference_counts.converted, reference_counts.incomplete,
+                                reference_counts.failed, reference_counts.duplicates,
+                                reference_counts.other_lines))
+          << text << "\ncut before line " << cut + 1;
+    }
+  }
 }
 
 }  // namespace

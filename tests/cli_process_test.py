@@ -117,16 +117,18 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(result.stderr, b"tarvik-cli: line 2: empty address\n")
 
     def test_output_follows_input_line_by_line(self):
-        for jobs in ("1", "4"):
-            process = subprocess.Popen([CLI, "-j", jobs], stdin=subprocess.PIPE,
+        # Links that end where their padding does: --extract holds none for
+        # the next line, and writes each address once.
+        for arguments in (["-j", "1"], ["-j", "4"], ["-j", "4", "--extract"]):
+            process = subprocess.Popen([CLI, *arguments], stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE)
             try:
-                for _ in range(3):
-                    process.stdin.write(b"qqdl://aHR0cDovL2EuYi9j\n")
+                for n in range(3):
+                    process.stdin.write(link("thunder", b"http://a.b/%d" % n) + b"\n")
                     process.stdin.flush()
                     ready, _, _ = select.select([process.stdout], [], [], 10)
-                    self.assertTrue(ready, f"-j {jobs}: no output before more input came")
-                    self.assertEqual(process.stdout.readline(), b"http://a.b/c\n")
+                    self.assertTrue(ready, f"{arguments}: no output before more input came")
+                    self.assertEqual(process.stdout.readline(), b"http://a.b/%d\n" % n)
             finally:
                 process.stdin.close()
                 process.wait(10)
@@ -270,17 +272,17 @@ class InputOutputErrors(unittest.TestCase):
         process.stderr.close()
 
     def test_a_read_that_fails_mid_stream_leaves_the_cut_line_unconverted(self):
-        for jobs in ("1", "4"):
-            with self.subTest(jobs=jobs):
-                self.read_fails_mid_stream(jobs)
+        for arguments in (["-j", "1"], ["-j", "4"], ["-j", "4", "--extract"]):
+            with self.subTest(arguments=arguments):
+                self.read_fails_mid_stream(arguments)
 
-    def read_fails_mid_stream(self, jobs):
+    def read_fails_mid_stream(self, arguments):
         # A terminal whose other end goes away: the next read fails (EIO).
         controller, terminal = pty.openpty()
         tty.setraw(terminal)
-        process = subprocess.Popen([CLI, "-j", jobs], stdin=terminal, stdout=subprocess.PIPE,
+        process = subprocess.Popen([CLI, *arguments], stdin=terminal, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
-        os.write(controller, A_LINK + b"\nqqdl://aHR0cDovL2N")
+        os.write(controller, link("thunder", b"http://a.b/c") + b"\nqqdl://aHR0cDovL2N")
         self.assertEqual(process.stdout.readline(), b"http://a.b/c\n")
         # The terminal goes away while the program waits to read on.
         deadline = time.monotonic() + 10
@@ -322,6 +324,116 @@ def mixed_lines(generator, count, longest=(500_000, 900_000)):
     return lines
 
 
+# The stretch of a file that each block of -j holds the lines of.
+STRETCH = 512 << 10
+
+
+class PageParts:
+    """Lines of a page for --extract, in parts of one or more lines: markup
+    and prose, links whole and given twice, links broken across two or
+    three lines (indented, after a soft break, one's rest starting another),
+    links that fail or are damaged, addresses; a few addresses come back now
+    and then, so that duplicates lie far apart."""
+
+    def __init__(self, generator):
+        self.generator = generator
+        self.seen = []
+
+    def address(self):
+        g = self.generator
+        if self.seen and g.randrange(4) == 0:
+            return g.choice(self.seen)
+        name = bytes(g.choice(b"abcxyz/%.-_") for _ in range(g.randrange(1, 40)))
+        address = b"http://a.b/" + name + g.choice([b"", b".zip", b"/", b"\xE4\xB8\x80.rar"])
+        self.seen.append(address)
+        return address
+
+    def link(self):
+        return link(self.generator.choice(list(SCHEMES)), self.address())
+
+    def broken(self, text):
+        """`text` cut at two places after its prefix, or at one."""
+        g = self.generator
+        start = text.index(b"//") + 3
+        if len(text) - start < 4:
+            return [text]
+        cuts = sorted(g.sample(range(start, len(text)), 2 if g.randrange(3) == 0 else 1))
+        pieces = [text[a:b] for a, b in zip([0] + cuts, cuts + [len(text)])]
+        return [pieces[0]] + [g.choice([b"", b"  ", b"\t"]) + piece for piece in pieces[1:]]
+
+    def whole(self):
+        g = self.generator
+        kind = g.randrange(9)
+        if kind == 0:
+            text = self.link()
+            return [b'<a href="' + text + b'">' + text + b"</a>"]
+        if kind == 1:
+            return [b"see " + self.link() + g.choice([b"", b" thanks", b"<br>"])]
+        if kind == 2:
+            return [g.choice([b"thunder://QUFaWg==", b"qqdl://!!!!", b"thunder:/QUFodHRwOi8vYS5iL2NaWg=="])]
+        if kind == 3:
+            return [b"<" + self.address() + b">"]
+        if kind == 4:
+            return [b"<p>&copy; quote &amp; reply: " + self.link().replace(b"/", b"&#47;", 3) + b"</p>"]
+        if kind == 5:
+            return [g.choice([b"", b"  </div>", "感谢楼主分享".encode(), b"Thanks, the mirror works."]) + b"\r"]
+        return [g.choice([b"<li>next</li>", b"<td>12 MB</td>", b"", "资源来自网络".encode()])]
+
+    def across(self):
+        """A part of lines that a link is broken across."""
+        g = self.generator
+        kind = g.randrange(4)
+        lines = self.broken(self.link())
+        if kind == 1 and len(lines) > 1:
+            lines[0] += b"="
+        elif kind == 2:
+            # The rest, then a link that the next line goes on.
+            rest = self.broken(self.link())
+            lines[-1] += g.choice([b" ", b"<br>"]) + rest[0]
+            lines += rest[1:]
+        elif kind == 3:
+            # A rest that reads whole with the name of the link glued to it
+            # (as GB18030): that link is found only where the rest's line is
+            # read on its own.
+            text = base64.b64encode(b"http://a.b/" + b"x" * (3 * g.randrange(1, 9) + 1))
+            split = 4 * g.randrange(1, len(text) // 4) + 1
+            rest = self.broken(link("qqdl", self.address()))
+            lines = [b"qqdl://" + text[:split], text[split:] + rest[0]] + rest[1:]
+        return lines
+
+    def part(self):
+        return self.across() if self.generator.randrange(5) == 0 else self.whole()
+
+
+def page(generator, size, cuts=()):
+    """About `size` bytes of a page of PageParts; where `cuts` names places
+    in it, a line of a link broken across lines starts a few bytes about
+    each: from three before to two after, a place in turn."""
+    parts = PageParts(generator)
+    lines, at = [], 0
+    for shift, cut in enumerate(cuts):
+        while at < cut - 2000:
+            for line in parts.part():
+                lines.append(line)
+                at += len(line) + 1
+        broken = parts.across()
+        while len(broken) < 2:
+            broken = parts.across()
+        line = generator.randrange(1, len(broken))
+        # A filler line, so that line `line` of the broken link starts at
+        # cut - 3 + shift % 6.
+        before = sum(len(piece) + 1 for piece in broken[:line])
+        filler = cut - 3 + shift % 6 - at - before - 1
+        lines.append(b"#" * filler)
+        lines += broken
+        at += filler + 1 + sum(len(piece) + 1 for piece in broken)
+    while at < size:
+        for line in parts.part():
+            lines.append(line)
+            at += len(line) + 1
+    return lines
+
+
 class ManyThreads(unittest.TestCase):
     """Every output of -j N is that of -j 1: standard output, the messages,
     the two interleaved on one stream, and the exit status."""
@@ -358,6 +470,17 @@ class ManyThreads(unittest.TestCase):
                 self.assertSame(self.outputs(["-j", jobs, *arguments], stdin), expected,
                                 (jobs, arguments))
 
+    def assertManyLikeOne(self, sources, argument_sets):
+        """assertSame for -j 3 and -j 8 against -j 1, which has messages, for
+        each of `sources` (outputs of the arguments) and `argument_sets`."""
+        for arguments in argument_sets:
+            for source, outputs in sources.items():
+                expected = outputs(["-j", "1", *arguments])
+                self.assertTrue(expected[1], arguments)
+                for jobs in ("3", "8"):
+                    self.assertSame(outputs(["-j", jobs, *arguments]), expected,
+                                    (jobs, arguments, source))
+
     def from_file(self, arguments, path, skip=0):
         """As outputs, with standard input the file at `path` from byte `skip` on."""
         results = []
@@ -385,13 +508,7 @@ class ManyThreads(unittest.TestCase):
             sources = {"file": lambda arguments: self.from_file(arguments, path),
                        "file from byte 1001": lambda arguments: self.from_file(arguments, path, 1001),
                        "pipe": lambda arguments: self.outputs(arguments, text)}
-            for arguments in ([], ["--strict"], ["--to", "all"]):
-                for source, outputs in sources.items():
-                    expected = outputs(["-j", "1", *arguments])
-                    self.assertTrue(expected[1], arguments)
-                    for jobs in ("3", "8"):
-                        self.assertSame(outputs(["-j", jobs, *arguments]), expected,
-                                        (jobs, arguments, source))
+            self.assertManyLikeOne(sources, ([], ["--strict"], ["--to", "all"]))
 
     def test_lines_that_break_at_each_place_about_where_a_file_is_cut(self):
         # Lines of 64 bytes, links and now and then one that is not; the
@@ -411,6 +528,26 @@ class ManyThreads(unittest.TestCase):
                 self.assertIn(b"line 9: ", expected[1])
                 self.assertSame(self.from_file(["-j", "4"], path), expected, shift)
 
+    def test_extract_on_many_threads_writes_what_one_thread_writes(self):
+        # Links broken across lines about each place where a file is cut into
+        # stretches, and addresses that come back from blocks before; then a
+        # line too long for a block, after which one thread reads on. Through
+        # a pipe, blocks end where reads do.
+        generator = random.Random(22)
+        cuts = [n * STRETCH for n in range(1, 7)]
+        too_long = b"see " + link("qqdl", b"http://a.b/" + b"x" * 1_100_000)
+        text = b"\n".join(page(generator, 7 * STRETCH, cuts) + [too_long] +
+                          page(generator, 1 << 20) + [A_LINK])
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "page")
+            with open(path, "wb") as f:
+                f.write(text)
+            sources = {"file": lambda arguments: self.from_file(arguments, path),
+                       "pipe": lambda arguments: self.outputs(arguments, text)}
+            self.assertManyLikeOne(sources, (["--extract"], ["--extract", "--strict"],
+                                             ["--extract", "--to", "aria2"],
+                                             ["--extract", "--from", "qqdl", "--to", "all"]))
+
     def test_files_keep_their_names_in_messages_and_their_order(self):
         generator = random.Random(18)
         with tempfile.TemporaryDirectory() as work:
@@ -428,12 +565,13 @@ class ManyThreads(unittest.TestCase):
 
     def test_a_failed_write_stops_the_run_as_on_one_thread(self):
         stdin = b"\n".join(mixed_lines(random.Random(19), 40000))
-        expected = in_shell(">/dev/full", "-j", "1", stdin=stdin)
-        self.assertEqual(expected.returncode, 3)
-        for jobs in ("2", "6"):
-            result = in_shell(">/dev/full", "-j", jobs, stdin=stdin)
-            self.assertEqual((result.stderr, result.returncode),
-                             (expected.stderr, expected.returncode), jobs)
+        for arguments in ([], ["--extract"]):
+            expected = in_shell(">/dev/full", "-j", "1", *arguments, stdin=stdin)
+            self.assertEqual(expected.returncode, 3)
+            for jobs in ("2", "6"):
+                result = in_shell(">/dev/full", "-j", jobs, *arguments, stdin=stdin)
+                self.assertEqual((result.stderr, result.returncode),
+                                 (expected.stderr, expected.returncode), (jobs, arguments))
 
 
 # A child's peak resident size counts the memory of the process it was forked

@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "cli/converter.h"
 #include "cli/io.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/parallel.h"
 #include "cli/text_input.h"
+#include "platform/system_charsets.h"
 #include "tests/counting_new.h"
 
 namespace tarvik::cli {
@@ -22,14 +24,22 @@ class Discard final : public Output {
 
 class DiscardingSink final : public BlockSink {
  public:
+  explicit DiscardingSink(const Options& options) : converter_(options, charsets_) {}
   Output& out() override { return out_; }
   Output& messages() override { return messages_; }
   bool ok() override { return true; }
   void EndBlock() override {}
+  Converter& InOrder() override { return converter_; }
+  bool Input(std::string_view line, long long number) override {
+    converter_.Convert(line, number, out_, messages_);
+    return true;
+  }
 
  private:
   Discard out_;
   Discard messages_;
+  platform::SystemCharsets charsets_;
+  Converter converter_;
 };
 
 // The bytes the program holds once `pool` has read `text` from a file.
@@ -58,7 +68,7 @@ TEST(LinePool, GivesBackWhatAVeryLongLineGrewOnceItIsWritten) {
   const std::string long_line = "http://a.b/" + std::string(480 << 10, 'x') + "\n";
   const std::string with_long_line = blank_lines + long_line + blank_lines;
   const Options options;
-  DiscardingSink sink;
+  DiscardingSink sink(options);
   LinePool pool(options, 2, sink);
   const size_t before = HeldAfterReading(pool, blank_lines);
   const size_t after = HeldAfterReading(pool, with_long_line);
