@@ -2,7 +2,8 @@
 """tarvik-cli --extract on an HTML-like page, against cat and line_copy on the
 same page, in one run: every contender the same number of rounds, in a new
 random order each round; each reports its median with the minimum and
-maximum, and MB/s of the page's size.
+maximum, and MB/s of the page's size. --extract runs on one thread per core
+(the default -j) and on one thread (-j 1).
 
 The page is what a forum's thread or a download site's list looks like from
 the inside: markup, navigation, scripts and prose in Chinese and English,
@@ -109,6 +110,7 @@ def main():
         make_page(page, megabytes)
     contenders = {
         "--extract": [cli, "--extract"],
+        "--extract -j 1": [cli, "-j", "1", "--extract"],
         "--extract --to uri": [cli, "--extract", "--to", "uri"],
         "--extract --to aria2": [cli, "--extract", "--to", "aria2"],
         "line_copy": [line_copy],

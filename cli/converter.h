@@ -34,7 +34,7 @@ class RowNotes {
   ~RowNotes() = default;
 };
 
-class Converter : private reading::BatchSink {
+class Converter final : private reading::BatchSink {
  public:
   // Keeps `options` by reference: it must outlive the converter, so a
   // temporary is refused. With `rows`, --extract writes the row of every
