@@ -265,8 +265,8 @@ void Batch::ReadText(std::string_view text, BatchSink& sink) {
 void Batch::Link(FoundLink& link) {
   // A page gives a link again where its text is the link: read the same, it
   // is a duplicate, and its address was seen. (So a batch that gives
-  // duplicates need not tell, and could not: the link before may be one
-  // that the lines before make part of another.)
+  // duplicates need not tell, and could not: the link before may, read
+  // with the lines before it, be a piece of another.)
   if (duplicates_ == Duplicates::Counted && link.text == last_link_ &&
       link.guessed == last_guessed_ && !last_link_.empty()) {
     ++counts_.duplicates;

@@ -24,7 +24,7 @@
 // so is an incomplete one seen before in either state. Failed rows are all
 // given. Other lines with text are counted as lines without a link.
 //
-// Parts of a text may be read on several threads at once: a batch that gives
+// A text may be read in pieces on several threads at once: a batch that gives
 // duplicates (Duplicates::Given) gives every row, and the batch that has read
 // the text up to where those rows stand settles them, in order, with Take.
 

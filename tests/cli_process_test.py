@@ -328,8 +328,8 @@ def mixed_lines(generator, count, longest=(500_000, 900_000)):
 STRETCH = 512 << 10
 
 
-class PageParts:
-    """Lines of a page for --extract, in parts of one or more lines: markup
+class PageLines:
+    """Lines of a page for --extract, in groups of one or more lines: markup
     and prose, links whole and given twice, links broken across two or
     three lines (indented, after a soft break, one's rest starting another),
     links that fail or are damaged, addresses; a few addresses come back now
@@ -380,7 +380,7 @@ class PageParts:
         return [g.choice([b"<li>next</li>", b"<td>12 MB</td>", b"", "资源来自网络".encode()])]
 
     def across(self):
-        """A part of lines that a link is broken across."""
+        """A group of lines that a link is broken across."""
         g = self.generator
         kind = g.randrange(4)
         lines = self.broken(self.link())
@@ -401,24 +401,24 @@ class PageParts:
             lines = [b"qqdl://" + text[:split], text[split:] + rest[0]] + rest[1:]
         return lines
 
-    def part(self):
+    def group(self):
         return self.across() if self.generator.randrange(5) == 0 else self.whole()
 
 
 def page(generator, size, cuts=()):
-    """About `size` bytes of a page of PageParts; where `cuts` names places
+    """About `size` bytes of a page of PageLines; where `cuts` names places
     in it, a line of a link broken across lines starts a few bytes about
     each: from three before to two after, a place in turn."""
-    parts = PageParts(generator)
+    groups = PageLines(generator)
     lines, at = [], 0
     for shift, cut in enumerate(cuts):
         while at < cut - 2000:
-            for line in parts.part():
+            for line in groups.group():
                 lines.append(line)
                 at += len(line) + 1
-        broken = parts.across()
+        broken = groups.across()
         while len(broken) < 2:
-            broken = parts.across()
+            broken = groups.across()
         line = generator.randrange(1, len(broken))
         # A filler line, so that line `line` of the broken link starts at
         # cut - 3 + shift % 6.
@@ -428,7 +428,7 @@ def page(generator, size, cuts=()):
         lines += broken
         at += filler + 1 + sum(len(piece) + 1 for piece in broken)
     while at < size:
-        for line in parts.part():
+        for line in groups.group():
             lines.append(line)
             at += len(line) + 1
     return lines
