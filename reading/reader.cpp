@@ -379,6 +379,16 @@ void Reader::ReadPlain(std::string_view text, bool in_input, const Recognised& r
     reading.charset = options_.charset == Charset::Raw ? Charset::Raw : Charset::Utf8;
     if (options_.charset == Charset::Utf8 && !IsValidUtf8(text))
       Report({WarningCode::NotUtf8}, reading);
+    // A name that a typed address writes in escapes of other bytes
+    // ("%D6%D0.zip") is decided as a link's is. Printable ASCII is alike in
+    // every charset, so the address's bytes stay as typed.
+    std::string whole;
+    if (options_.charset == Charset::Auto && IsPrintableAscii(text) &&
+        WithNameDecoded(text, whole)) {
+      std::string unused;
+      const CharsetChoice choice = ChooseCharset(whole, charsets_, unused);
+      if (choice.charset != Charset::Raw) Take(choice, reading);
+    }
     return;
   }
   reading.charset = options_.charset;
@@ -414,6 +424,20 @@ bool Reader::ReportUrlWhitespace(std::string_view address, Reading& reading) con
     Report({WarningCode::TabsOrLineBreaks, {CodeName(static_cast<unsigned char>(*inner)), ""}},
            reading);
   return true;
+}
+
+void Reader::Take(const CharsetChoice& choice, Reading& reading) {
+  reading.charset = choice.charset;
+  if (choice.other_count > 0) {
+    std::string others;
+    for (size_t i = 0; i < choice.other_count; ++i)
+      others.append(i > 0 ? ", " : "").append(NameOf(choice.others[i]));
+    Report({choice.settled_by_host ? WarningCode::CharsetByHost : WarningCode::CharsetUnsure,
+            {std::string(NameOf(choice.charset)), others}},
+           reading);
+  } else if (!choice.plausible) {
+    Report({WarningCode::CharsetImplausible, {std::string(NameOf(choice.charset))}}, reading);
+  }
 }
 
 void Reader::ShowAddress(Reading& reading) {
@@ -457,17 +481,7 @@ void Reader::ShowAddress(Reading& reading) {
         choice = ChooseCharset(bytes, charsets_, reading.converted);
       if (choice.charset != Charset::Raw) {
         if (choice.charset == Charset::Utf8) reading.converted.clear();
-        reading.charset = choice.charset;
-        if (choice.other_count > 0) {
-          std::string others;
-          for (size_t i = 0; i < choice.other_count; ++i)
-            others.append(i > 0 ? ", " : "").append(NameOf(choice.others[i]));
-          Report({choice.settled_by_host ? WarningCode::CharsetByHost : WarningCode::CharsetUnsure,
-                  {std::string(NameOf(choice.charset)), others}},
-                 reading);
-        } else if (!choice.plausible) {
-          Report({WarningCode::CharsetImplausible, {std::string(NameOf(choice.charset))}}, reading);
-        }
+        Take(choice, reading);
         return;
       }
       conversion = choice.conversion;

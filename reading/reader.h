@@ -146,6 +146,9 @@ class Reader {
   static void Decode(ConverterField field, std::string_view base64, std::string& bytes);
   void Check(ConverterField field, std::string_view base64, Reading& reading);
   bool ReportUrlWhitespace(std::string_view address, Reading& reading) const;
+  // Takes `choice` (not Raw) as the charset of `reading`'s bytes, with what
+  // it leaves unsure told.
+  void Take(const CharsetChoice& choice, Reading& reading);
   void ShowAddress(Reading& reading);
   void ReportHidden(Reading& reading) const;
 

@@ -107,7 +107,6 @@ TEST(Converter, EverydayInputsGoStraightToWhatTheFullWayWrites) {
       "",
       // Requests and names.
       "http://a.b/%E5%BD%B1 x.txt",
-      "http://a.b/%D3%B0.txt",  // its escapes read as the ASCII address is, UTF-8
       "http://a.b/100%.zip?x=1#y",
       "http://a.b/down.php?id=1",
       "http://a.b/" + std::string(300, 'x') + ".zip",
@@ -437,14 +436,22 @@ TEST(Converter, WritesExactRequestsAndReadableNamesForDownloaders) {
        "http://a.b/invoice%E2%80%AEfdp.exe",
        "http://a.b/invoice%E2%80%AEfdp.exe\n  out=invoice_fdp.exe\n"},
       {{"--to", "aria2"}, "http://a.b/NUL.txt", "http://a.b/NUL.txt\n  out=_NUL.txt\n"},
-      // A link's name written in escapes reads in its charset, and warns as
-      // it would in its bytes; an address given as it is keeps them.
+      // A name written in escapes reads in its charset, in a link or an
+      // address, and warns as it would in its bytes.
       {{"--to", "aria2"},
        BuildLink(F::Qqdl, "http://a.b/%D6%D0%CE%C4.txt"),
        "http://a.b/%D6%D0%CE%C4.txt\n  out=" + kUtf8Name + "\n"},
       {{"--to", "aria2"},
        "http://a.b/%D6%D0%CE%C4.txt",
-       "http://a.b/%D6%D0%CE%C4.txt\n  out=%D6%D0%CE%C4.txt\n"},
+       "http://a.b/%D6%D0%CE%C4.txt\n  out=" + kUtf8Name + "\n"},
+      // GBK's common 影, not UTF-8's lone Cyrillic Ӱ; --charset utf-8 takes
+      // the other.
+      {{"--to", "aria2"},
+       "http://a.b/%D3%B0.txt",
+       "http://a.b/%D3%B0.txt\n  out=\xE5\xBD\xB1.txt\n"},
+      {{"--to", "aria2", "--charset", "utf-8"},
+       "http://a.b/%D3%B0.txt",
+       "http://a.b/%D3%B0.txt\n  out=\xD3\xB0.txt\n"},
       {{"--to", "aria2"},
        BuildLink(F::Thunder, "http://a.b/%C4%E3%BA%C3.txt"),
        "http://a.b/%C4%E3%BA%C3.txt\n  out=\xE4\xBD\xA0\xE5\xA5\xBD.txt\n",

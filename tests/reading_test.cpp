@@ -644,6 +644,12 @@ TEST_F(ReaderTest, ReadsANameWrittenInEscapesInItsCharset) {
     EXPECT_EQ(reading.Text(), c.shown.empty() ? c.address : c.shown) << c.address;
     EXPECT_EQ(FileNameOf(reading.bytes, reading.charset, charsets_), c.name) << c.address;
     EXPECT_EQ(MessagesOf(reading), c.warnings) << c.address;
+    // Typed as it is, an address of printable ASCII names its file alike.
+    if (!IsPrintableAscii(c.address)) continue;
+    const Reading typed = Read(c.address);
+    EXPECT_EQ(typed.Text(), c.address) << c.address;
+    EXPECT_EQ(FileNameOf(typed.bytes, typed.charset, charsets_), c.name) << c.address;
+    EXPECT_EQ(MessagesOf(typed), c.warnings) << c.address;
   }
 }
 
