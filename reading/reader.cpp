@@ -467,15 +467,20 @@ void Reader::ShowAddress(Reading& reading) {
       // A name written in escapes ("%D6%D0.zip") is decided as its bytes,
       // with the rest of the address: the address is shown with its
       // escapes, and the name read in the charset decided. Where no charset
-      // reads them, the address is decided as it stands.
+      // reads them, or the one decided does not read the address as it
+      // stands (bytes beside the escapes), the address is decided as it
+      // stands.
       std::string whole;
       const bool named_in_escapes = WithNameDecoded(bytes, whole);
       CharsetChoice choice;
       if (named_in_escapes) {
         choice = ChooseCharset(whole, charsets_, reading.converted);
-        if (IsLegacy(choice.charset) &&
-            charsets_.ToUtf8(choice.charset, bytes, reading.converted) != Converted::Done)
-          choice.charset = Charset::Raw;
+        const bool reads_bytes =
+            choice.charset == Charset::Utf8
+                ? IsValidUtf8(bytes)
+                : !IsLegacy(choice.charset) ||
+                      charsets_.ToUtf8(choice.charset, bytes, reading.converted) == Converted::Done;
+        if (!reads_bytes) choice.charset = Charset::Raw;
       }
       if (!named_in_escapes || choice.charset == Charset::Raw)
         choice = ChooseCharset(bytes, charsets_, reading.converted);

@@ -636,6 +636,12 @@ TEST_F(ReaderTest, ReadsANameWrittenInEscapesInItsCharset) {
        "http://a.b/中文/%C4%E3%BA%C3.txt"},
       // Bytes that no charset reads keep their escapes, as before.
       {"http://a.b/caf%E9.txt", "caf%E9.txt", {}},
+      // Read as UTF-8 with its escapes decoded, the name's bytes beside
+      // them are not: the address is decided as it stands, and warns.
+      {"http://a.b/%E4\xB8\xAD.txt",
+       "中.txt",
+       {"name read as GBK; it may be Big5, EUC-JP, EUC-KR"},
+       "http://a.b/%E4腑.txt"},
       // Escapes elsewhere count for nothing.
       {"http://a.b/%D6%D0/a.txt", "a.txt", {}},
   };
