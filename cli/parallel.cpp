@@ -274,23 +274,40 @@ uint64_t ConvertLine(std::string_view line, long long number, Converter& convert
   }
 }
 
-// Converts the lines of `block`, from before the blocks before it are
-// numbered: a line's number is in its messages alone, so a line converted
-// before its number is known and that has any is converted again with it.
-void ConvertBlock(Block& block, Converter& converter, Numbering& numbering) {
+// The lines that `block` converts, the last perhaps without its line break.
+std::string_view LinesOf(const Block& block) {
+  return std::string_view(block.window.get() + block.lines_begin,
+                          block.lines_end - block.lines_begin);
+}
+
+// The line of `lines` at `start`, without its line break; moves `start`
+// past that.
+std::string_view TakeLine(std::string_view lines, size_t& start) {
+  const size_t end = std::min(lines.find('\n', start), lines.size());
+  const std::string_view line = WithoutCarriageReturn(lines.substr(start, end - start));
+  start = std::min(end + 1, lines.size());
+  return line;
+}
+
+// Empties what converting `block` wrote, for it to be converted.
+void ClearOutput(Block& block) {
   block.output.TakeBack(0);
   block.messages.clear();
   block.failures = 0;
   block.longest_output = 0;
+}
+
+// Converts the lines of `block`, from before the blocks before it are
+// numbered: a line's number is in its messages alone, so a line converted
+// before its number is known and that has any is converted again with it.
+void ConvertBlock(Block& block, Converter& converter, Numbering& numbering) {
+  ClearOutput(block);
   MessageNotes notes(block);
-  const std::string_view lines(block.window.get() + block.lines_begin,
-                               block.lines_end - block.lines_begin);
+  const std::string_view lines = LinesOf(block);
   // Line k of the block, from 0.
   long long k = 0;
   for (size_t start = 0; start < lines.size(); ++k) {
-    const size_t end = std::min(lines.find('\n', start), lines.size());
-    const std::string_view line = WithoutCarriageReturn(lines.substr(start, end - start));
-    start = end + 1;
+    const std::string_view line = TakeLine(lines, start);
     const bool numbered = block.numbered.load(std::memory_order_acquire);
     const size_t told = block.messages.size();
     uint64_t failed =
@@ -313,28 +330,21 @@ void ConvertBlock(Block& block, Converter& converter, Numbering& numbering) {
 // still hold one.
 bool FindRows(Block& block, Converter& converter, RowMarks& marks, Numbering& numbering) {
   numbering.Wait(block);
-  block.output.TakeBack(0);
-  block.messages.clear();
+  ClearOutput(block);
   block.rows.clear();
   block.held_after.clear();
   block.found_lines = 0;
   block.found_end = 0;
-  block.failures = 0;
-  block.longest_output = 0;
   MessageNotes notes(block);
   marks.block = &block;
-  const std::string_view lines(block.window.get() + block.lines_begin,
-                               block.lines_end - block.lines_begin);
+  const std::string_view lines = LinesOf(block);
   try {
     long long k = 0;
     for (size_t start = 0; start < lines.size(); ++k) {
-      const size_t end = std::min(lines.find('\n', start), lines.size());
       marks.line = k;
       notes.line_start = block.output.size();
-      converter.Convert(WithoutCarriageReturn(lines.substr(start, end - start)),
-                        block.first_number + k, block.output, notes);
+      converter.Convert(TakeLine(lines, start), block.first_number + k, block.output, notes);
       block.longest_output = std::max(block.longest_output, block.output.size() - notes.line_start);
-      start = std::min(end + 1, lines.size());
       if (converter.holding()) {
         block.held_after.push_back(k);
       } else {
@@ -359,16 +369,10 @@ bool FindRows(Block& block, Converter& converter, RowMarks& marks, Numbering& nu
 // no duplicate, then converts the rest. False once output has failed.
 bool SettleBlock(Block& block, BlockSink& sink) {
   Converter& in_order = sink.InOrder();
-  const std::string_view lines(block.window.get() + block.lines_begin,
-                               block.lines_end - block.lines_begin);
+  const std::string_view lines = LinesOf(block);
   long long k = 0;
   size_t start = 0;
-  const auto convert = [&] {
-    const size_t end = std::min(lines.find('\n', start), lines.size());
-    const std::string_view line = WithoutCarriageReturn(lines.substr(start, end - start));
-    start = std::min(end + 1, lines.size());
-    return sink.Input(line, block.first_number + k++);
-  };
+  const auto convert = [&] { return sink.Input(TakeLine(lines, start), block.first_number + k++); };
   size_t held = 0;
   const auto finding_held_after = [&](long long line) {
     while (held < block.held_after.size() && block.held_after[held] < line)
